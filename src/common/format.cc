@@ -1,0 +1,109 @@
+#include "common/format.hh"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/console.hh"
+
+namespace hapto {
+namespace {
+
+// Walks fmt, handing out literal Shift-JIS pieces and formatted arguments.
+template <typename Sjis, typename Native>
+void walk_format(std::string_view fmt, std::initializer_list<FmtArg> args, Sjis sjis,
+                 Native native) {
+  const FmtArg* arg = args.begin();
+  std::string literal;
+  size_t i = 0;
+  while (i < fmt.size()) {
+    char c = fmt[i];
+    if (c != '%') {
+      literal += c;
+      ++i;
+      continue;
+    }
+    // Parse one directive: %[flags][width][.precision][length]conv
+    size_t j = i + 1;
+    while (j < fmt.size() && std::string_view("-+ #0").find(fmt[j]) != std::string_view::npos) ++j;
+    while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9') ++j;
+    if (j < fmt.size() && fmt[j] == '.') {
+      ++j;
+      while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9') ++j;
+    }
+    size_t spec_end = j;  // flags, width and precision end here
+    while (j < fmt.size() && (fmt[j] == 'l' || fmt[j] == 'h')) ++j;
+    if (j >= fmt.size()) {
+      literal.append(fmt.substr(i));
+      break;
+    }
+    char conv = fmt[j];
+    std::string spec(fmt.substr(i, spec_end - i));
+    i = j + 1;
+    if (conv == '%') {
+      literal += '%';
+      continue;
+    }
+    if (arg == args.end()) continue;  // nothing to fill it with
+    const FmtArg& a = *arg++;
+    char buf[128];
+    switch (conv) {
+      case 'd':
+      case 'i':
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'o': {
+        std::string f = spec + "l" + conv;
+        long v = a.kind == FmtArg::Kind::kInt ? a.number : 0;
+        std::snprintf(buf, sizeof buf, f.c_str(), v);
+        literal += buf;
+        break;
+      }
+      case 'c': {
+        literal += static_cast<char>(a.kind == FmtArg::Kind::kInt ? a.number : ' ');
+        break;
+      }
+      case 's': {
+        std::string text;
+        if (a.kind == FmtArg::Kind::kInt) {
+          text = std::to_string(a.number);
+        } else {
+          text = std::string(a.text);
+        }
+        // Width and precision, counted in bytes as the C library would.
+        std::string f = spec + "s";
+        std::vector<char> out(text.size() + 256);
+        std::snprintf(out.data(), out.size(), f.c_str(), text.c_str());
+        std::string padded(out.data());
+        if (a.kind == FmtArg::Kind::kNative) {
+          sjis(literal);
+          literal.clear();
+          native(padded);
+        } else {
+          literal += padded;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  sjis(literal);
+}
+
+}  // namespace
+
+void print_format(Console& console, std::string_view fmt, std::initializer_list<FmtArg> args) {
+  walk_format(
+      fmt, args, [&](std::string_view s) { if (!s.empty()) console.write(s); },
+      [&](std::string_view s) { if (!s.empty()) console.write_native(s); });
+}
+
+std::string format_text(std::string_view fmt, std::initializer_list<FmtArg> args) {
+  std::string out;
+  walk_format(
+      fmt, args, [&](std::string_view s) { out += s; }, [&](std::string_view s) { out += s; });
+  return out;
+}
+
+}  // namespace hapto

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace hapto {
+
+class Console;
+
+// One argument of a catalogue format. Numbers fill %d/%ld/%x and friends; texts fill %s.
+// A native text (a file name, a typed line) is in the terminal's encoding; a Shift-JIS text
+// (a reading) is converted with the format itself.
+struct FmtArg {
+  enum class Kind { kInt, kSjis, kNative };
+  Kind kind;
+  long number = 0;
+  std::string_view text;
+
+  FmtArg(int v) : kind(Kind::kInt), number(v) {}
+  FmtArg(long v) : kind(Kind::kInt), number(v) {}
+  static FmtArg sjis(std::string_view t) { return FmtArg(Kind::kSjis, t); }
+  static FmtArg native(std::string_view t) { return FmtArg(Kind::kNative, t); }
+
+ private:
+  FmtArg(Kind k, std::string_view t) : kind(k), text(t) {}
+};
+
+// Prints fmt with args, printf style (flags, width, precision, d i u x X o c s ld %%).
+// A directive without an argument prints nothing; a surplus argument is ignored.
+void print_format(Console& console, std::string_view fmt, std::initializer_list<FmtArg> args);
+
+// The same into a Shift-JIS string; native texts are copied as they stand.
+std::string format_text(std::string_view fmt, std::initializer_list<FmtArg> args);
+
+}  // namespace hapto

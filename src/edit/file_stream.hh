@@ -1,0 +1,89 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hapto {
+
+// A binary update stream over a file descriptor with its own block buffer. It tracks whether
+// it last read or wrote, so callers may mix reads, writes and seeks freely. Scans read whole
+// blocks; nothing here reads one byte per system call.
+class FileStream {
+ public:
+  FileStream() = default;
+  ~FileStream();
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+
+  // mode: "rb" (read only), "r+b" (read/write, must exist), "w+b" (create or empty).
+  bool open(const std::string& path, const char* mode);
+  bool close();  // flushes; false if a write failed
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+  int getc();  // next byte or -1 at the end
+  size_t read(void* buf, size_t n);
+  bool write(const void* buf, size_t n);
+  bool write(const std::string& s) { return write(s.data(), s.size()); }
+  bool putc(int c);
+
+  bool seek(int64_t offset);  // absolute
+  bool seek_end();
+  int64_t tell() const;
+  int64_t length();
+
+  bool flush();  // writes out buffered data
+  bool sync();   // flush and fsync
+  // Writes out buffered data, cuts or extends (with 0 bytes) the file, positions at length.
+  bool set_length(int64_t length);
+
+  // Reads until an LF or FF has been stored (kept), size - 1 bytes are stored, or the end;
+  // stores a 0 byte after them; returns the count stored (0 at the end).
+  size_t read_line(char* buf, size_t size);
+
+  // Copies everything from the current position to the end into dst at dst's position.
+  bool copy_rest_to(FileStream& dst);
+
+  // True after a failed write; cleared by open().
+  bool error() const { return error_; }
+
+  // Direct access to the block scanner: calls fn(data, size, offset) for each block from the
+  // current position to the end until fn returns false. The position afterwards is where the
+  // caller puts it with seek().
+  template <typename Fn>
+  void scan_blocks(Fn fn);
+
+ private:
+  bool fill();
+  bool drop_read_buffer();
+
+  int fd_ = -1;
+  std::string path_;
+  bool writable_ = false;
+  bool error_ = false;
+  std::vector<char> buf_;
+  // Buffer state: when reading, buf_[pos_, len_) is unread data of the file at file_pos_ - len_.
+  // When writing, buf_[0, len_) waits to be written at offset base_.
+  enum class Dir { kNone, kRead, kWrite } dir_ = Dir::kNone;
+  int64_t base_ = 0;  // file offset of buf_[0]
+  size_t pos_ = 0;
+  size_t len_ = 0;
+};
+
+template <typename Fn>
+void FileStream::scan_blocks(Fn fn) {
+  for (;;) {
+    if (dir_ != Dir::kRead || pos_ >= len_) {
+      if (!fill()) return;
+    }
+    const char* data = buf_.data() + pos_;
+    size_t n = len_ - pos_;
+    int64_t off = base_ + static_cast<int64_t>(pos_);
+    pos_ = len_;
+    if (!fn(data, n, off)) return;
+  }
+}
+
+}  // namespace hapto

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace hapto {
+
+// The message catalogue: help sections by screen mode, then after "#99" the numbered messages.
+// The file stays open; every lookup reads it again from the remembered section start.
+class MessageCatalogue {
+ public:
+  MessageCatalogue() = default;
+  ~MessageCatalogue();
+  MessageCatalogue(const MessageCatalogue&) = delete;
+  MessageCatalogue& operator=(const MessageCatalogue&) = delete;
+
+  bool open(const std::string& path);
+  void close();
+  bool is_open() const { return file_ != nullptr; }
+
+  // The processed text of message n (".CR" and "$_" handled), or nothing.
+  std::optional<std::string> message_text(int n);
+
+  // Help of screen mode m: start_help finds the section (false when there is none);
+  // next_help_line gives its lines one by one as they stand, line ends included, comments
+  // skipped, until the next "#" line or the end of the file.
+  bool start_help(int mode);
+  bool next_help_line(std::string& line);
+
+ private:
+  std::FILE* file_ = nullptr;
+  long section_pos_ = 0;
+};
+
+// The guide catalogue of the device edition: a 514-byte header, device help sections "-#m",
+// then after "-#99" the numbered guides (lines of braille cell codes).
+class GuideCatalogue {
+ public:
+  GuideCatalogue() = default;
+  ~GuideCatalogue();
+  GuideCatalogue(const GuideCatalogue&) = delete;
+  GuideCatalogue& operator=(const GuideCatalogue&) = delete;
+
+  bool open(const std::string& path);
+  void close();
+  bool is_open() const { return file_ != nullptr; }
+
+  // Reads guide n into line_buffer (cut at its line end), appends the suffix and empties it.
+  // Returns line_buffer. A missing guide leaves it empty (plus the suffix).
+  const std::string& guide_text(int n);
+
+  std::string line_buffer;  // the guide line buffer (also filled by device help)
+  std::string suffix;       // the guide suffix, at most 127 bytes
+  long position = 514;      // where guide lookups start searching
+
+  std::FILE* file() { return file_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// After the first "#", digits 1-9 become A-I and 0 becomes J, so numbers read as braille digits.
+void braille_digits(std::string& text);
+
+}  // namespace hapto

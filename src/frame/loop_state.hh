@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace hapto {
+
+// Values shared by the screen-mode loop and the screens.
+struct LoopState {
+  int16_t screen_mode = 2;
+  int16_t previous_mode = 0;
+  int16_t help_request = 0;
+  int16_t search_pass = 0;
+  uint8_t ext_code = 0;  // scan code of the last extended key, 0 = none
+  uint8_t pending_settings_key = 0;
+};
+
+}  // namespace hapto

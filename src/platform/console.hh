@@ -1,0 +1,21 @@
+#pragma once
+#include <string_view>
+
+namespace hapto {
+
+// Screen output. Program texts (catalogue messages, readings) are Shift-JIS; the console writer
+// converts them to the terminal's encoding. Names and typed text are already in the terminal's
+// encoding and go out unchanged. Output is collected and sent in one write by flush(), which the
+// key reader calls before it waits.
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Shift-JIS text and ANSI sequences.
+  virtual void write(std::string_view sjis) = 0;
+  // Text in the terminal's encoding (file names, typed lines).
+  virtual void write_native(std::string_view text) = 0;
+  // Sends everything collected so far.
+  virtual void flush() = 0;
+};
+
+}  // namespace hapto

@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+namespace hapto {
+
+// The key source. Keys arrive in PC form: a character byte, or a 0 byte followed by the
+// scan code of an extended key (see scan:: in common/constants.hh). Backspace arrives as 0x08.
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Waits for the next key byte and returns it (0-255). At the end of input (terminal gone)
+  // it returns 0x1B (ESC) so that every screen winds down the normal way.
+  virtual int read_byte() = 0;
+  // True when a key byte can be read without waiting.
+  virtual bool key_waiting() = 0;
+  // Waits at most timeout_ms (0 = no wait, negative = forever) for a key; true when one waits.
+  // A polling pass calls it with 1.
+  virtual bool wait_key(int timeout_ms) = 0;
+  // Reads one typed line with echo and the terminal's own editing, at most max_chars
+  // characters (the rest of a longer line is dropped); the line end is not kept.
+  // The text is in the terminal's encoding. Returns the length.
+  virtual int read_line(std::string& out, int max_chars) = 0;
+  // Puts the terminal into its normal state (for a command) and back.
+  virtual void suspend() {}
+  virtual void resume() {}
+};
+
+}  // namespace hapto

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+
+#include "translate/dictionary.hh"
+
+namespace hapto {
+
+// What braille key entry needs from the editor around it.
+class KeyEntryHost {
+ public:
+  virtual ~KeyEntryHost() = default;
+  // The keyboard reader: waits for a key; switches screen modes on function keys; returns 0 for
+  // an extended key (its scan code then in ext_code()).
+  virtual int keyboard_reader() = 0;
+  // True when a key is waiting; never waits.
+  virtual bool key_waiting() = 0;
+  // One polling pass: waits at most about 1 ms for input, true when a key is waiting.
+  virtual bool poll_pass() = 0;
+  virtual int16_t screen_mode() = 0;
+  virtual uint8_t& ext_code() = 0;
+  virtual int key_entry_mode() = 0;
+  virtual int32_t chord_timeout() = 0;
+  // Device edition: received bytes waiting on the braille display link.
+  virtual bool device_input_waiting() { return false; }
+  // Device edition: reads one device packet. Returns the key it stands for; sets *complete
+  // when a whole packet arrived and *braille_pattern (>= 0) for a braille-key packet.
+  virtual int read_device_key(bool* complete, int* braille_pattern) {
+    *complete = false;
+    *braille_pattern = -1;
+    return 0;
+  }
+  // Device edition: the last packet from the device was a braille-key packet.
+  virtual bool last_packet_was_braille() { return false; }
+};
+
+// State of braille key entry kept across calls.
+struct KeyEntryState {
+  uint8_t pending_pattern = 0;
+  uint8_t last_pattern = 0;
+  uint8_t last_code = 0;
+  // Outputs of the last call.
+  uint8_t entered_cell = 0;
+  uint8_t end_key = 0;
+};
+
+// Reads one braille cell (typed code or six-key chord). Returns '.' when a cell was entered,
+// 0 when only the outputs matter, or another key for the caller.
+int read_cell_key(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host);
+
+}  // namespace hapto

@@ -1,0 +1,75 @@
+#pragma once
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/clock.hh"
+#include "platform/console.hh"
+#include "platform/keyboard.hh"
+
+namespace hapto::test {
+
+// Keys scripted by the test, in PC form. When the script runs out it answers ESC, so a screen
+// under test always winds down.
+class ScriptKeyboard : public Keyboard {
+ public:
+  void push(const std::string& bytes) {
+    for (unsigned char c : bytes) keys.push_back(c);
+  }
+  void push_ext(int scan) {
+    keys.push_back(0);
+    keys.push_back(scan);
+  }
+  void push_line(const std::string& line) { lines.push_back(line); }
+  int read_byte() override {
+    if (keys.empty()) {
+      ++exhausted;
+      return 0x1B;
+    }
+    int c = keys.front();
+    keys.pop_front();
+    return c;
+  }
+  bool key_waiting() override { return !keys.empty(); }
+  bool wait_key(int) override {
+    ++passes;
+    return !keys.empty();
+  }
+  int read_line(std::string& out, int max_chars) override {
+    out.clear();
+    if (!lines.empty()) {
+      out = lines.front().substr(0, max_chars);
+      lines.pop_front();
+    }
+    return static_cast<int>(out.size());
+  }
+  std::deque<int> keys;
+  std::deque<std::string> lines;
+  long passes = 0;
+  int exhausted = 0;
+};
+
+// Collects everything written; native text is marked so tests can tell it apart.
+class RecordingConsole : public Console {
+ public:
+  void write(std::string_view s) override { text.append(s); }
+  void write_native(std::string_view s) override { text.append(s); }
+  void flush() override { ++flushes; }
+  std::string take() {
+    std::string t;
+    t.swap(text);
+    return t;
+  }
+  std::string text;
+  int flushes = 0;
+};
+
+// A clock that moves one second on every reading, so pauses end.
+class SteppingClock : public Clock {
+ public:
+  std::time_t now() override { return t++; }
+  std::time_t t = 1000;
+};
+
+}  // namespace hapto::test
