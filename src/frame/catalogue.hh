@@ -30,6 +30,7 @@ class MessageCatalogue {
  private:
   std::FILE* file_ = nullptr;
   long section_pos_ = 0;
+  bool in_help_ = false;  // next_help_line still has lines of the section to give
 };
 
 // The guide catalogue of the device edition: a 514-byte header, device help sections "-#m",

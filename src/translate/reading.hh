@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "translate/dictionary.hh"
@@ -13,6 +14,9 @@ struct ReadingState {
   std::string previous;  // the text the last call showed, to limit the redraw
   bool foreign_quotation = false;
   bool cleanup = false;
+  // Length of the reading after the cells were looked up, before any rule or clean-up: the
+  // redraw compares this many bytes with the previous reading.
+  size_t built_length = 0;
 };
 
 // Builds the reading of the cells at the start of line (up to its first byte below 0x20) into

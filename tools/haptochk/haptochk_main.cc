@@ -1,3 +1,5 @@
 #include "checker.hh"
 
-int main(int argc, char** argv) { return hapto::chk::run(argc, argv); }
+int main(int argc, char** argv) {
+  return hapto::chk::run(argc, argv);
+}

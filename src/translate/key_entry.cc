@@ -1,0 +1,116 @@
+#include "translate/key_entry.hh"
+
+#include <algorithm>
+#include <bit>
+
+namespace hapto {
+
+namespace {
+
+bool writes_braille(int16_t mode) { return mode == 3 || mode == 4; }
+
+// Key entry mode 0: the user types the cell code characters themselves.
+int read_typed_cell(KeyEntryState& st, KeyEntryHost& host) {
+  int k = host.keyboard_reader();
+  if (!writes_braille(host.screen_mode()) || k == 0) return k;
+  if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
+  if (k >= 0x20 && k <= 0x5F) {
+    st.entered_cell = static_cast<uint8_t>(k);
+    if (k != 0x20) return '.';
+  }
+  return k;
+}
+
+// Key entry modes 1 and 2: one dot per key, collected into a chord.
+int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
+  const int mode = host.key_entry_mode();
+  const int64_t timeout = host.chord_timeout();
+  uint8_t& ext = host.ext_code();
+  int result = 0;
+  uint8_t chord = 0;
+  bool dots_seen = false;
+  int64_t passes = 0;
+
+  if (st.pending_pattern != 0) {
+    chord = st.pending_pattern;
+    dots_seen = true;
+    if (host.last_packet_was_braille()) result = '.';
+  }
+  st.pending_pattern = 0;
+
+  while (result == 0) {
+    if (host.poll_pass()) result = host.keyboard_reader();
+    if (host.device_input_waiting()) {
+      bool complete = false;
+      int pattern = -1;
+      result = host.read_device_key(&complete, &pattern);
+      if (complete) {
+        if (pattern >= 0) chord = static_cast<uint8_t>(pattern & 0x3F);
+        break;
+      }
+    }
+    result = key_lookup(d, static_cast<uint8_t>(result), mode, st.pending_pattern);
+    switch (result) {
+      case 0x1C:
+        ext = 0x48;  // Up
+        break;
+      case 0x1D:
+        ext = 0x50;  // Down
+        break;
+      case 0x1E:
+        ext = 0x4B;  // Left
+        break;
+      case 0x1F:
+        ext = 0x4D;  // Right
+        break;
+    }
+    if (!writes_braille(host.screen_mode()) || ext != 0) break;
+    if (chord != 0) dots_seen = true;
+    if (timeout != 0 && dots_seen) {
+      ++passes;
+      if (passes == timeout) result = '.';
+    }
+    if (result == '0') {
+      // A key mapped to "0" that is no dot key leaves nothing pending: it empties the chord.
+      if (st.pending_pattern == 0) chord = 0;
+      if ((st.pending_pattern & chord) == 0) {
+        chord |= st.pending_pattern;
+        st.pending_pattern = 0;
+        // The chord ends a little sooner the more dots it has.
+        passes = (timeout / 10) * std::max(3, std::popcount(chord));
+      } else if (timeout > 0) {
+        result = '.';  // the same dot again ends the chord and starts the next one
+      }
+      if (result != '.') result = 0;
+    }
+  }
+
+  if (result == '.' && chord == 0) {
+    st.entered_cell = st.last_code;
+    return '.';
+  }
+  if (chord != 0) {
+    if (chord != st.last_pattern) {
+      st.last_pattern = chord;
+      st.last_code = cell_of_pattern(d, chord);
+    }
+    st.entered_cell = st.last_code;
+  }
+  if (result == ' ' || result == '\r' || result == '\n') {
+    st.end_key = static_cast<uint8_t>(result);
+    result = 0;
+  }
+  return result;
+}
+
+}  // namespace
+
+int read_cell_key(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
+  st.entered_cell = 0;
+  st.end_key = 0;
+  host.ext_code() = 0;
+  if (host.key_entry_mode() == 0) return read_typed_cell(st, host);
+  return read_chord(st, d, host);
+}
+
+}  // namespace hapto

@@ -1,0 +1,282 @@
+#include "translate/reading.hh"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "common/constants.hh"
+#include "platform/console.hh"
+
+namespace hapto {
+
+namespace {
+
+// Shift-JIS characters the rules write or react to.
+constexpr std::string_view kBlank = "\x81\xa1";        // ■
+constexpr std::string_view kDiamond = "\x81\x9f";      // ◆
+constexpr std::string_view kEllipsis = "\x81\x63";     // …
+constexpr std::string_view kEllipsis2 = "\x81\x63\x81\x63";
+constexpr std::string_view kNumberMark = "\x90\x94";   // 数
+constexpr std::string_view kSixMark = "\x98\x5a";      // 六
+constexpr std::string_view kComma = "\x81\x41";        // 、
+constexpr std::string_view kOpenCorner = "\x81\x75";   // 「
+constexpr std::string_view kCloseCorner = "\x81\x76";  // 」
+constexpr std::string_view kOpenParen = "\x81\x69";    // （
+constexpr std::string_view kCloseParen = "\x81\x6a";   // ）
+constexpr std::string_view kWideSpace = "\x81\x40";    // 　
+constexpr std::string_view kMiddleDot = "\x81\x45";    // ・
+constexpr std::string_view kSpacesDiamond = "\x20\x20\x81\x9f";
+constexpr std::string_view kWideComma = "\x81\x43";    // ，
+constexpr std::string_view kWideSemi = "\x81\x47";     // ；
+constexpr std::string_view kWideColon = "\x81\x46";    // ：
+constexpr std::string_view kWideStop = "\x81\x44";     // ．
+constexpr std::string_view kWideApos = "\x81\x66";     // ’
+constexpr std::string_view kWideMinus = "\x81\x7c";    // −
+constexpr std::string_view kWideBrace = "\x81\x70";    // ｝
+constexpr std::string_view kWideZero = "\x82\x4f";     // ０
+
+uint8_t byte_at(const std::string& s, size_t i) {
+  return i < s.size() ? static_cast<uint8_t>(s[i]) : 0;
+}
+
+bool is_letter_code(uint8_t c) { return c >= 'A' && c <= 'Z'; }
+
+std::string wide_letter(uint8_t code) {
+  return std::string{'\x82', static_cast<char>(code + 0x1F)};
+}
+
+// Writes a full-width character into the 2-byte place of cell i, when that place is still
+// part of the reading.
+void put_cell(std::string& r, size_t cell, std::string_view wide) {
+  const size_t at = 2 * cell;
+  if (at + 2 <= r.size()) r.replace(at, 2, wide);
+}
+
+bool at(const std::string& r, size_t pos, std::string_view what) {
+  return pos <= r.size() && r.size() - pos >= what.size() &&
+         r.compare(pos, what.size(), what) == 0;
+}
+
+bool wide_letter_at(const std::string& r, size_t pos) {
+  if (byte_at(r, pos) != 0x82 || pos + 1 >= r.size()) return false;
+  const uint8_t b = byte_at(r, pos + 1);
+  return (b >= 0x60 && b <= 0x79) || (b >= 0x81 && b <= 0x9A);
+}
+
+// A letter after the foreign-letter sign is a Latin capital; the capital sign keeps the run going.
+void foreign_letter_rule(std::string& r, const uint8_t* cells, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    if (cells[i] != ';') {
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < n && (is_letter_code(cells[j]) || cells[j] == ',')) {
+      if (cells[j] != ',') put_cell(r, j, wide_letter(cells[j]));
+      ++j;
+    }
+    i = j;
+  }
+}
+
+// Inside a foreign-language quotation letters and punctuation read as Latin text. An open
+// quotation stays open into the next line.
+void quotation_rule(std::string& r, const uint8_t* cells, size_t n, bool& open) {
+  size_t i = 0;
+  for (;;) {
+    if (!open) {
+      while (i < n && cells[i] != '8') ++i;
+      if (i >= n) return;
+      open = true;
+      ++i;
+    }
+    for (; i < n; ++i) {
+      const uint8_t c = cells[i];
+      if (is_letter_code(c)) {
+        put_cell(r, i, wide_letter(c));
+      } else if (c == '1') {
+        put_cell(r, i, kWideComma);
+      } else if (c == '2') {
+        put_cell(r, i, kWideSemi);
+      } else if (c == '3') {
+        put_cell(r, i, kWideColon);
+      } else if (c == '4') {
+        put_cell(r, i, kWideStop);
+      } else if (c == '\'') {
+        put_cell(r, i, kWideApos);
+      } else if (c == '-') {
+        put_cell(r, i, kWideMinus);
+      } else if (c == '0') {
+        put_cell(r, i, kWideBrace);
+        open = false;
+        ++i;
+        break;
+      }
+    }
+    if (open) return;  // end of the line inside the quotation
+  }
+}
+
+// After a number sign the letter cells a-j are digits and dot 2 is the decimal point.
+void number_rule(std::string& r, const uint8_t* cells, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    if (cells[i] != '#') {
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    if (j < n && cells[j] == '\'') ++j;
+    for (; j < n; ++j) {
+      const uint8_t c = cells[j];
+      if (c >= 'A' && c <= 'I') {
+        put_cell(r, j, std::string{'\x82', static_cast<char>(c + 0x0F)});
+      } else if (c == 'J') {
+        put_cell(r, j, kWideZero);
+      } else if (c == '1') {
+        put_cell(r, j, kWideStop);
+      } else {
+        break;
+      }
+    }
+    i = j;
+  }
+}
+
+// The same cell opens and closes parentheses and corner brackets; context decides which.
+void bracket_rule(std::string& r) {
+  bool second = false;
+  for (size_t p = r.find(kOpenParen); p != std::string::npos; p = r.find(kOpenParen, p + 2)) {
+    if (second) r.replace(p, 2, kCloseParen);
+    second = !second;
+  }
+  for (size_t p = r.find(kOpenCorner); p != std::string::npos; p = r.find(kOpenCorner, p + 2)) {
+    if (at(r, p + 2, kBlank) || at(r, p + 2, kSpacesDiamond)) r.replace(p, 2, kCloseCorner);
+  }
+  size_t p = 0;
+  for (;;) {
+    const size_t q = r.find(kOpenCorner, p);
+    if (q == std::string::npos) break;
+    if (q == p) {
+      p = q + 2;
+      continue;
+    }
+    const bool after_break = q >= 2 && (at(r, q - 2, kBlank) || at(r, q - 2, kDiamond));
+    if (!after_break) r.replace(q, 2, kCloseCorner);
+    p = q;
+  }
+}
+
+void cleanup_steps(std::string& r) {
+  // 1. Half-width padding goes; blank marks become full-width spaces.
+  for (size_t i = 0; i < r.size();) {
+    if (r[i] == ' ') {
+      r.erase(i, std::min<size_t>(2, r.size() - i));
+      continue;
+    }
+    if (at(r, i, kBlank) || at(r, i, kDiamond)) r.replace(i, 2, kWideSpace);
+    i += 2;
+  }
+  // 2. A run of ellipses shows as one.
+  for (size_t p = r.find(kEllipsis2); p != std::string::npos; p = r.find(kEllipsis2)) {
+    r.erase(p, kEllipsis.size());
+  }
+  // 3. The number mark between digits is a middle dot; anywhere else it goes.
+  for (size_t p = r.find(kNumberMark); p != std::string::npos; p = r.find(kNumberMark, p)) {
+    bool digit_before = false;
+    if (p >= 2) {
+      const unsigned before = byte_at(r, p - 2) << 8 | byte_at(r, p - 1);
+      digit_before = before >= 0x824F && before <= 0x8258;  // "０" to "９"
+    }
+    if (digit_before) {
+      r.replace(p, 2, kMiddleDot);
+      p += 2;
+    } else {
+      r.erase(p, 2);
+    }
+  }
+  // 4. A "六" before a full-width letter goes; each removal looks again from the start.
+  for (size_t p = r.find(kSixMark); p != std::string::npos;) {
+    if (wide_letter_at(r, p + 2)) {
+      r.erase(p, 2);
+      p = r.find(kSixMark);
+    } else {
+      p = r.find(kSixMark, p + 2);
+    }
+  }
+  // 5. A "、" before a full-width letter goes; the search goes on after the letter.
+  for (size_t p = r.find(kComma); p != std::string::npos; p = r.find(kComma, p + 2)) {
+    if (wide_letter_at(r, p + 2)) r.erase(p, 2);
+  }
+}
+
+bool is_lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// The start of the character that holds byte s, so a redraw never begins inside a character.
+size_t character_start(const std::string& r, size_t s) {
+  size_t pos = 0;
+  while (pos < s && pos < r.size()) {
+    const size_t len = is_lead_byte(static_cast<uint8_t>(r[pos])) && pos + 1 < r.size() ? 2 : 1;
+    if (pos + len > s) return pos;
+    pos += len;
+  }
+  return s;
+}
+
+}  // namespace
+
+void build_reading(ReadingState& st, const Dictionaries& d, const char* line) {
+  std::string& r = st.buffer;
+  r.clear();
+  const uint8_t* cells = reinterpret_cast<const uint8_t*>(line);
+  size_t n = 0;
+  if (cells != nullptr) {
+    while (n < static_cast<size_t>(kLineBufferSize) && cells[n] >= 0x20) ++n;
+  }
+  r.reserve(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string one = reading_of(d, cells[i]);
+    r += one;
+    if (one.size() < 2) break;  // a cell without a full reading ends the reading there
+  }
+  st.built_length = r.size();
+  if (!r.empty()) {
+    foreign_letter_rule(r, cells, n);
+    quotation_rule(r, cells, n, st.foreign_quotation);
+    number_rule(r, cells, n);
+    apply_fullwidth(d, r);
+    bracket_rule(r);
+  }
+  if (st.cleanup) cleanup_steps(r);
+}
+
+void show_reading(ReadingState& st, const Dictionaries& d, Console& console, const char* line,
+                  int row, int first_cell) {
+  build_reading(st, d, line);
+  const std::string& r = st.buffer;
+  const size_t c = 2 * static_cast<size_t>(std::clamp(first_cell, 0, kLineBufferSize));
+  size_t s = c;
+  if (!st.cleanup) {
+    // From byte c on the previous reading takes the new one; only an earlier change moves the
+    // start back.
+    const size_t limit = std::min(c, st.built_length);
+    for (size_t i = 0; i < limit; ++i) {
+      if (byte_at(st.previous, i) != byte_at(r, i)) {
+        s = i;
+        break;
+      }
+    }
+  }
+  s = character_start(r, s);
+
+  char head[48];
+  std::snprintf(head, sizeof head, "\x1b[%d;%zuH\x1b[0K\x1b[s", row, s + 1);
+  std::string out = head;
+  if (s < r.size()) out.append(r, s, std::string::npos);
+  out += "\x1b[u";
+  console.write(out);
+  st.previous = r;
+}
+
+}  // namespace hapto
