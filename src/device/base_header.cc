@@ -17,12 +17,18 @@ constexpr int kPageCountAt = 504;
 constexpr int kFormatAt = 508;
 constexpr size_t kHeaderTextLength = 512;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-int two_digits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+int two_digits(const char* p) {
+  return (p[0] - '0') * 10 + (p[1] - '0');
+}
 
 // The header has two digits for each format value: out-of-range settings must not stretch it.
-int clamp99(int v) { return std::clamp(v, 0, 99); }
+int clamp99(int v) {
+  return std::clamp(v, 0, 99);
+}
 
 std::string format_digits(int line_width, int lines_per_page) {
   char text[8];

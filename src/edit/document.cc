@@ -299,7 +299,9 @@ void rejoin_tail(Editor& ed, int32_t x) {
   work.seek(at);
 }
 
-void set_length(FileStream& stream, int64_t length) { stream.set_length(length); }
+void set_length(FileStream& stream, int64_t length) {
+  stream.set_length(length);
+}
 
 void insert_at_cursor(Editor& ed, int32_t x, uint8_t key, uint8_t under) {
   // The screens never insert in read-only mode; without the tail cut the write would land on

@@ -7,7 +7,9 @@ namespace hapto {
 
 namespace {
 
-bool writes_braille(int16_t mode) { return mode == 3 || mode == 4; }
+bool writes_braille(int16_t mode) {
+  return mode == 3 || mode == 4;
+}
 
 // Key entry mode 0: the user types the cell code characters themselves.
 int read_typed_cell(KeyEntryState& st, KeyEntryHost& host) {

@@ -12,9 +12,9 @@ namespace hapto {
 namespace {
 
 // Shift-JIS characters the rules write or react to.
-constexpr std::string_view kBlank = "\x81\xa1";        // ■
-constexpr std::string_view kDiamond = "\x81\x9f";      // ◆
-constexpr std::string_view kEllipsis = "\x81\x63";     // …
+constexpr std::string_view kBlank = "\x81\xa1";     // ■
+constexpr std::string_view kDiamond = "\x81\x9f";   // ◆
+constexpr std::string_view kEllipsis = "\x81\x63";  // …
 constexpr std::string_view kEllipsis2 = "\x81\x63\x81\x63";
 constexpr std::string_view kNumberMark = "\x90\x94";   // 数
 constexpr std::string_view kSixMark = "\x98\x5a";      // 六
@@ -26,20 +26,22 @@ constexpr std::string_view kCloseParen = "\x81\x6a";   // ）
 constexpr std::string_view kWideSpace = "\x81\x40";    // 　
 constexpr std::string_view kMiddleDot = "\x81\x45";    // ・
 constexpr std::string_view kSpacesDiamond = "\x20\x20\x81\x9f";
-constexpr std::string_view kWideComma = "\x81\x43";    // ，
-constexpr std::string_view kWideSemi = "\x81\x47";     // ；
-constexpr std::string_view kWideColon = "\x81\x46";    // ：
-constexpr std::string_view kWideStop = "\x81\x44";     // ．
-constexpr std::string_view kWideApos = "\x81\x66";     // ’
-constexpr std::string_view kWideMinus = "\x81\x7c";    // −
-constexpr std::string_view kWideBrace = "\x81\x70";    // ｝
-constexpr std::string_view kWideZero = "\x82\x4f";     // ０
+constexpr std::string_view kWideComma = "\x81\x43";  // ，
+constexpr std::string_view kWideSemi = "\x81\x47";   // ；
+constexpr std::string_view kWideColon = "\x81\x46";  // ：
+constexpr std::string_view kWideStop = "\x81\x44";   // ．
+constexpr std::string_view kWideApos = "\x81\x66";   // ’
+constexpr std::string_view kWideMinus = "\x81\x7c";  // −
+constexpr std::string_view kWideBrace = "\x81\x70";  // ｝
+constexpr std::string_view kWideZero = "\x82\x4f";   // ０
 
 uint8_t byte_at(const std::string& s, size_t i) {
   return i < s.size() ? static_cast<uint8_t>(s[i]) : 0;
 }
 
-bool is_letter_code(uint8_t c) { return c >= 'A' && c <= 'Z'; }
+bool is_letter_code(uint8_t c) {
+  return c >= 'A' && c <= 'Z';
+}
 
 std::string wide_letter(uint8_t code) {
   return std::string{'\x82', static_cast<char>(code + 0x1F)};
@@ -48,13 +50,12 @@ std::string wide_letter(uint8_t code) {
 // Writes a full-width character into the 2-byte place of cell i, when that place is still
 // part of the reading.
 void put_cell(std::string& r, size_t cell, std::string_view wide) {
-  const size_t at = 2 * cell;
-  if (at + 2 <= r.size()) r.replace(at, 2, wide);
+  const size_t pos = 2 * cell;
+  if (pos + 2 <= r.size()) r.replace(pos, 2, wide);
 }
 
 bool at(const std::string& r, size_t pos, std::string_view what) {
-  return pos <= r.size() && r.size() - pos >= what.size() &&
-         r.compare(pos, what.size(), what) == 0;
+  return pos <= r.size() && r.size() - pos >= what.size() && r.compare(pos, what.size(), what) == 0;
 }
 
 bool wide_letter_at(const std::string& r, size_t pos) {
@@ -211,7 +212,9 @@ void cleanup_steps(std::string& r) {
   }
 }
 
-bool is_lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool is_lead_byte(uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // The start of the character that holds byte s, so a redraw never begins inside a character.
 size_t character_start(const std::string& r, size_t s) {

@@ -32,10 +32,14 @@ struct Conversion {
 // prints the message with the name that failed; the output is not touched when the source failed.
 int open_conversion(const char* source_name, const char* output_name, Conversion& files) {
   files.source = std::fopen(source_name, "rb");
-  if (files.source == nullptr) {
+  // A directory opens but cannot be read: find that out before the output is emptied.
+  const int first = files.source != nullptr ? std::getc(files.source) : EOF;
+  if (files.source == nullptr || std::ferror(files.source)) {
+    if (files.source != nullptr) std::fclose(files.source);
     report_cannot_open(source_name);
     return 1;
   }
+  if (first != EOF) std::ungetc(first, files.source);
   files.output = std::fopen(output_name, "wb");
   if (files.output == nullptr) {
     std::fclose(files.source);

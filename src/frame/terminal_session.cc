@@ -1,0 +1,26 @@
+#include "frame/terminal_session.hh"
+
+#include <clocale>
+
+#include "frame/program.hh"
+#include "platform/system_clock.hh"
+#include "platform/terminal.hh"
+#include "platform/terminal_console.hh"
+#include "platform/terminal_keyboard.hh"
+
+namespace hapto {
+
+int editor_main(Edition edition, int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "");
+  Terminal terminal;
+  terminal.enter_raw();
+  TerminalConsole console(terminal.out_fd());
+  TerminalKeyboard keyboard(terminal, &console);
+  SystemClock clock;
+  int code = run_editor(edition, argc, argv, keyboard, console, clock);
+  console.flush();
+  terminal.restore();
+  return code;
+}
+
+}  // namespace hapto

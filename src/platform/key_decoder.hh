@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+namespace hapto {
+
+// Turns the byte sequences a terminal sends for its keys into the PC form the editor reads:
+// a character byte, or a 0 byte followed by the scan code of an extended key. Pure logic, so
+// it runs without a terminal: feed bytes, take keys, and call timeout() when no byte came
+// within the escape wait after pending() became true.
+class KeyDecoder {
+ public:
+  // The wait after ESC that tells a lone Esc key from the start of a sequence.
+  static constexpr int kEscapeWaitMs = 50;
+
+  void feed(uint8_t byte);
+  void feed(std::string_view bytes);
+  // No byte followed within the escape wait: a lone ESC (or ESC and one intro byte) is a key
+  // of its own; a longer unfinished sequence is dropped.
+  void timeout();
+  // True while a sequence is unfinished: the next bytes, or timeout(), decide it.
+  bool pending() const { return state_ != State::kGround; }
+
+  bool has_key() const { return !out_.empty(); }
+  // The next byte in PC form, or -1 when none is decoded yet.
+  int next_key();
+  // The decoded bytes not yet taken (read_line takes typed-ahead characters from here).
+  std::deque<uint8_t>& queue() { return out_; }
+
+ private:
+  enum class State { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxFn };
+  static constexpr int kMaxParams = 16;
+
+  void ground(uint8_t byte);
+  void start_sequence(State s);
+  void finish(uint8_t final);
+  void emit_key(uint16_t key);
+
+  State state_ = State::kGround;
+  char params_[kMaxParams] = {};
+  int param_len_ = 0;
+  bool malformed_ = false;  // intermediates, private markers or too many parameter bytes
+  std::deque<uint8_t> out_;
+};
+
+}  // namespace hapto

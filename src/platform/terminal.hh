@@ -1,0 +1,43 @@
+#pragma once
+#include <termios.h>
+#include <unistd.h>
+
+namespace hapto {
+
+// The controlling terminal: its input and output descriptors and its modes. The state found
+// at construction is put back on every way out: restore(), the destructor, exit(), and the
+// fatal signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals nobody else handles),
+// which restore it and then die the default way. When the input is no terminal (a pipe or a
+// file in tests) nothing is changed and the descriptors are used as they are.
+class Terminal {
+ public:
+  explicit Terminal(int in_fd = STDIN_FILENO, int out_fd = STDOUT_FILENO);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  int in_fd() const { return in_fd_; }
+  int out_fd() const { return out_fd_; }
+  bool is_tty() const { return tty_; }
+
+  // Keys one by one, no echo, no signals, no flow control, no CR translation; output
+  // post-processing stays on so LF starts a new row at column 1. 0 = done, 1 = no terminal.
+  int enter_raw();
+  // Canonical input with echo and the terminal's line editing, for one typed line.
+  int enter_line();
+  // The state found at construction. 0 = done, 1 = no terminal.
+  int restore();
+  // Normal state while a command runs; Ctrl+C then stops the command, not the editor.
+  int suspend();
+  int resume();
+
+ private:
+  int apply(const termios& t);
+
+  int in_fd_;
+  int out_fd_;
+  bool tty_ = false;
+  termios saved_{};
+};
+
+}  // namespace hapto

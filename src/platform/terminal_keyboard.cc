@@ -1,0 +1,194 @@
+#include "platform/terminal_keyboard.hh"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace hapto {
+namespace {
+
+long monotonic_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// True when s is well-formed UTF-8 (then a cut must not split a character).
+bool is_utf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    int need = -1;
+    if (b < 0x80) {
+      need = 0;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3;
+    }
+    if (need < 0 || s.size() - i <= static_cast<size_t>(need)) return false;
+    for (int k = 1; k <= need; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += static_cast<size_t>(need) + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+TerminalKeyboard::TerminalKeyboard(Terminal& terminal, Console* console)
+    : terminal_(terminal), console_(console) {
+  terminal_.enter_raw();
+}
+
+TerminalKeyboard::~TerminalKeyboard() {
+  terminal_.restore();
+}
+
+bool TerminalKeyboard::fill(int timeout_ms) {
+  if (at_end_) return true;
+  pollfd p{terminal_.in_fd(), POLLIN, 0};
+  int r = poll(&p, 1, timeout_ms);
+  if (r == 0) return false;
+  if (r < 0) {
+    if (errno == EINTR) return false;
+    at_end_ = true;
+    return true;
+  }
+  if (p.revents & POLLNVAL) {
+    at_end_ = true;
+    return true;
+  }
+  unsigned char buf[256];
+  ssize_t n = ::read(terminal_.in_fd(), buf, sizeof(buf));
+  if (n > 0) {
+    decoder_.feed(std::string_view(reinterpret_cast<const char*>(buf), static_cast<size_t>(n)));
+    return true;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+  at_end_ = true;  // end of file, or the terminal has hung up
+  return true;
+}
+
+void TerminalKeyboard::settle() {
+  while (decoder_.pending() && !at_end_) {
+    if (!fill(KeyDecoder::kEscapeWaitMs)) decoder_.timeout();
+  }
+  if (decoder_.pending()) decoder_.timeout();
+}
+
+bool TerminalKeyboard::wait_key(int timeout_ms) {
+  if (ready()) return true;
+  if (decoder_.pending()) {
+    settle();
+    if (ready()) return true;
+  }
+  if (timeout_ms != 0 && console_ != nullptr) console_->flush();
+  long deadline = timeout_ms > 0 ? monotonic_ms() + timeout_ms : 0;
+  for (;;) {
+    int left = timeout_ms < 0 ? -1 : 0;
+    if (timeout_ms > 0) {
+      long rest = deadline - monotonic_ms();
+      left = rest > 0 ? static_cast<int>(rest) : 0;
+    }
+    if (fill(left)) {
+      settle();
+      if (ready()) return true;
+      continue;  // a swallowed sequence: keep waiting for a key
+    }
+    if (left == 0) return false;
+  }
+}
+
+bool TerminalKeyboard::key_waiting() {
+  return wait_key(0);
+}
+
+int TerminalKeyboard::read_byte() {
+  if (!ready()) wait_key(-1);
+  int k = decoder_.next_key();
+  return k >= 0 ? k : 0x1B;
+}
+
+bool TerminalKeyboard::take_queued(std::string& line) {
+  auto& q = decoder_.queue();
+  while (!q.empty()) {
+    uint8_t k = q.front();
+    q.pop_front();
+    if (k == 0) {
+      if (!q.empty()) q.pop_front();  // an extended key has no place in a line
+    } else if (k == '\r' || k == '\n') {
+      if (k == '\r' && !q.empty() && q.front() == '\n') q.pop_front();
+      return true;
+    } else if (k == 0x08) {
+      if (!line.empty()) line.pop_back();
+    } else if (k >= 0x20) {
+      line += static_cast<char>(k);
+    }
+  }
+  return false;
+}
+
+int TerminalKeyboard::read_line(std::string& out, int max_chars) {
+  out.clear();
+  if (console_ != nullptr) console_->flush();
+  // Keys typed before the prompt were read in raw mode and are taken first.
+  while (!at_end_ && fill(0)) settle();
+  if (decoder_.pending()) settle();
+  std::string line;
+  bool ended = take_queued(line);
+  if (!ended && terminal_.is_tty()) {
+    // Show the typed-ahead part as the terminal would have echoed it.
+    if (!line.empty() && console_ != nullptr) {
+      console_->write_native(line);
+      console_->flush();
+    }
+    terminal_.enter_line();
+    char buf[256];
+    for (;;) {
+      ssize_t n = ::read(terminal_.in_fd(), buf, sizeof(buf));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) at_end_ = true;
+      if (n <= 0) break;  // hang-up, or Ctrl+D on an empty line
+      std::string_view got(buf, static_cast<size_t>(n));
+      size_t nl = got.find('\n');
+      // A line longer than anyone asks for is only counted, not kept.
+      if (line.size() < 4096) line.append(got.substr(0, nl));
+      if (nl != std::string_view::npos) break;
+    }
+    terminal_.enter_raw();
+    // The echoed line end left the cursor at column 1; the console writer must know.
+    if (console_ != nullptr) console_->write("\r");
+  } else {
+    while (!ended && !at_end_) {
+      fill(-1);
+      settle();
+      ended = take_queued(line);
+    }
+  }
+  size_t keep = max_chars > 0 ? static_cast<size_t>(max_chars) : 0;
+  if (line.size() > keep) {
+    // Cut before a character that does not fit whole.
+    if (is_utf8(line)) {
+      while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80) --keep;
+    }
+    line.resize(keep);
+  }
+  out = line;
+  return static_cast<int>(out.size());
+}
+
+void TerminalKeyboard::suspend() {
+  if (console_ != nullptr) console_->flush();
+  terminal_.suspend();
+}
+
+void TerminalKeyboard::resume() {
+  terminal_.resume();
+}
+
+}  // namespace hapto

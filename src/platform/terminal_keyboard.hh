@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+
+#include "platform/console.hh"
+#include "platform/key_decoder.hh"
+#include "platform/keyboard.hh"
+#include "platform/terminal.hh"
+
+namespace hapto {
+
+// The keyboard of the terminal: bytes from its input, decoded into the PC form. Puts the
+// terminal into raw mode for its lifetime. Every wait for a key first flushes the console, so
+// a key's whole frame is on the screen before the next key is awaited.
+class TerminalKeyboard : public Keyboard {
+ public:
+  // console may be null (nothing to flush).
+  TerminalKeyboard(Terminal& terminal, Console* console);
+  ~TerminalKeyboard() override;
+  TerminalKeyboard(const TerminalKeyboard&) = delete;
+  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+
+  int read_byte() override;
+  bool key_waiting() override;
+  bool wait_key(int timeout_ms) override;
+  int read_line(std::string& out, int max_chars) override;
+  void suspend() override;
+  void resume() override;
+
+  // True once the input has ended (the terminal is gone); every read then gives ESC.
+  bool at_end() const { return at_end_; }
+
+ private:
+  bool ready() const { return at_end_ || decoder_.has_key(); }
+  // Waits at most timeout_ms (negative = forever) for input and feeds what came to the
+  // decoder; true when something came or the input ended.
+  bool fill(int timeout_ms);
+  // Lets an unfinished sequence complete, or ends it after the escape wait.
+  void settle();
+  // Moves typed-ahead characters into line; true when one of them ended the line.
+  bool take_queued(std::string& line);
+
+  Terminal& terminal_;
+  Console* console_;
+  KeyDecoder decoder_;
+  bool at_end_ = false;
+};
+
+}  // namespace hapto

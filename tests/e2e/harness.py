@@ -1,0 +1,180 @@
+"""A small harness that runs the real editors in tmux (80x25, UTF-8) and reads their screen."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+BIN_DIR = os.environ.get("HAPTO_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
+
+HEADER_NEW = b" " * 504 + b"00013218\r\n"
+
+
+def header(pages=1, width=32, lines=18):
+    return b" " * 504 + b"%04d%02d%02d\r\n" % (pages, width, lines)
+
+
+def catalogue_message(n, bin_dir=BIN_DIR):
+    """Text of message n of the shipped catalogue, escapes removed, as the screen shows it."""
+    with open(os.path.join(bin_dir, "HAPTO.msg"), "rb") as f:
+        raw = f.read()
+    lines = raw.split(b"\n")
+    count = 0
+    in_section = False
+    for line in lines:
+        line = line.rstrip(b"\r")
+        if not in_section:
+            if line.startswith(b"#99"):
+                in_section = True
+            continue
+        if line.startswith(b";"):
+            continue
+        m = re.match(rb"^\$\$[ \t]*(-?\d+)", line)
+        if m:
+            v = int(m.group(1))
+            if count < v:
+                count = v - 1
+            continue
+        count += 1
+        if count == n:
+            text = line.split(b"\r")[0]
+            i = text.find(b".CR")
+            if i >= 0:
+                text = text[:i] + b"."
+            text = text.decode("cp932")
+            # Cursor movement and erasing do not show on screen.
+            text = re.sub(r"\$_[0-9;]*[A-Za-z]", "", text)
+            return text
+    return None
+
+
+def visible_parts(text):
+    """The pieces of a format that show literally (split at printf directives)."""
+    return [p for p in re.split(r"%-?\d*l?[dsxc]", text) if p.strip()]
+
+
+class Editor:
+    """One editor process in its own tmux server and its own copy of the program directory."""
+
+    def __init__(self, program="haptolt", args=(), cwd=None, files=None, settings=None,
+                 keep_dir=None):
+        self.tmp = keep_dir or tempfile.mkdtemp(prefix="hapto-e2e-")
+        self.bin = os.path.join(self.tmp, "bin")
+        if not os.path.isdir(self.bin):
+            shutil.copytree(BIN_DIR, self.bin, symlinks=True,
+                            ignore=shutil.ignore_patterns("HAPTO.tnj", "HAPTO.tmp", "HAPTO.log",
+                                                          "HAPTO.cfg", "HAPTO.bse", "*.bak"))
+        for name, data in (files or {}).items():
+            with open(os.path.join(self.tmp, name), "wb") as f:
+                f.write(data)
+        if settings is not None:
+            with open(os.path.join(self.bin, "HAPTO.cfg"), "wb") as f:
+                f.write(settings)
+        self.socket = "hapto-%d-%d" % (os.getpid(), id(self))
+        self.program = program
+        self.args = list(args)
+        self.cwd = cwd or self.tmp
+        self.conf = os.path.join(self.tmp, "tmux.conf")
+        with open(self.conf, "w") as f:
+            f.write("set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n"
+                    "set -g default-terminal screen\n")
+
+    def path(self, name):
+        return os.path.join(self.tmp, name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", self.conf] + list(args),
+                              check=check, capture_output=True, text=True)
+
+    def start(self):
+        cmd = " ".join(_quote(a) for a in [os.path.join(self.bin, self.program)] + self.args)
+        env_cmd = "cd %s && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen %s" % (_quote(self.cwd), cmd)
+        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "e2e", env_cmd)
+        return self
+
+    def keys(self, *keys):
+        """tmux key names (Up, C-Up, F8, Enter, Escape ...)."""
+        self.tmux("send-keys", "-t", "e2e", *keys)
+        time.sleep(0.05)
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "e2e", "-l", text)
+        time.sleep(0.05)
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "e2e").stdout
+
+    def row(self, n):
+        rows = self.screen().split("\n")
+        return rows[n - 1] if n - 1 < len(rows) else ""
+
+    def wait_for(self, what, timeout=5.0):
+        deadline = time.time() + timeout
+        last = ""
+        while time.time() < deadline:
+            last = self.screen()
+            if (what(last) if callable(what) else what in last):
+                return last
+            time.sleep(0.03)
+        raise AssertionError("timed out waiting for %r; screen was:\n%s" % (what, last))
+
+    def dead(self):
+        out = self.tmux("display-message", "-p", "-t", "e2e", "#{pane_dead} #{pane_dead_status}",
+                        check=False).stdout.split()
+        return out and out[0] == "1"
+
+    def wait_exit(self, timeout=5.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = self.tmux("display-message", "-p", "-t", "e2e",
+                            "#{pane_dead} #{pane_dead_status}", check=False).stdout.split()
+            if out and out[0] == "1":
+                return int(out[1]) if len(out) > 1 else 0
+            time.sleep(0.03)
+        raise AssertionError("editor did not end; screen was:\n" + self.screen())
+
+    def report(self):
+        """The position report on row 22, as (page, line, column)."""
+        m = re.search(r"P(\d+)-L(\d+)-C(\d+)", self.row(22))
+        return tuple(int(x) for x in m.groups()) if m else None
+
+    def ask_report(self):
+        before = self.row(22)
+        self.type("/")
+        deadline = time.time() + 5
+        while time.time() < deadline:
+            rep = self.report()
+            if rep is not None:
+                return rep
+            time.sleep(0.03)
+        raise AssertionError("no position report; row 22 was %r (before %r)" % (self.row(22), before))
+
+    def close(self):
+        self.tmux("kill-server", check=False)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def _quote(s):
+    return "'" + s.replace("'", "'\\''") + "'"
+
+
+class EditorTest(unittest.TestCase):
+    """Base class: self.editor(...) starts an editor that is cleaned up after the test."""
+
+    def editor(self, *a, **kw):
+        ed = Editor(*a, **kw)
+        self.addCleanup(ed.close)
+        return ed.start()
+
+    def assertMessageShown(self, screen, n):
+        text = catalogue_message(n)
+        self.assertIsNotNone(text, "message %d missing from the catalogue" % n)
+        for part in visible_parts(text):
+            self.assertIn(part.strip(), screen, "message %d not on screen" % n)

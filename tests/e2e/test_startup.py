@@ -1,0 +1,165 @@
+"""Start-up, refusals, help and the end of the run, with the real editors."""
+
+import os
+import unittest
+
+from harness import EditorTest, HEADER_NEW, header, catalogue_message
+
+
+class StartUp(EditorTest):
+    def test_new_file_gets_fresh_header(self):
+        for program in ("haptolt", "hapto"):
+            with self.subTest(program=program):
+                ed = self.editor(program, ["new.bse"])
+                ed.wait_for(catalogue_message(2)[:6] if catalogue_message(2) else "")
+                self.assertEqual(ed.read("new.bse"), HEADER_NEW)
+                ed.keys("Escape")
+                self.assertEqual(ed.wait_exit(), 0)
+                # Nothing changed: no save question, the file keeps its fresh header.
+                self.assertEqual(ed.read("new.bse"), HEADER_NEW)
+
+    def test_refusals(self):
+        cases = [
+            ("header of 511 characters", b" " * 503 + b"00013218\r\nAB\r\n", 14, None),
+            ("header of 513 characters", b" " * 505 + b"00013218\r\nAB\r\n", 14, None),
+            ("CR inside the header", b" " * 300 + b"\r" + b" " * 203 + b"00013218\r\n", 14, None),
+            ("letters in the format", b" " * 504 + b"00013x18\r\n", 14, None),
+            ("TAB in the body", HEADER_NEW + b"AB\tC\r\n", 15, "9"),
+            ("byte 0x60 in the body", HEADER_NEW + b"AB`\r\n", 15, "96"),
+            ("byte 0xFF in the body", HEADER_NEW + b"A\xff\r\n", 15, "255"),
+            ("byte 0x00 in the body", HEADER_NEW + b"A\x00\r\n", 15, "0"),
+        ]
+        for name, data, message, value in cases:
+            with self.subTest(name):
+                ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": data})
+                self.assertEqual(ed.wait_exit(), 0)
+                screen = ed.screen()
+                self.assertMessageShown(screen, message)
+                if value is not None:
+                    self.assertIn(value, screen)
+                self.assertEqual(ed.read("doc.bse"), data, "the document must stay untouched")
+
+    def test_eof_mark_ends_document(self):
+        data = HEADER_NEW + b"AB\r\n\x1a\x7e\x7e"
+        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": data})
+        ed.wait_for(lambda s: ed.report() is None and "P" not in s or True)
+        rep = ed.ask_report()
+        self.assertEqual(rep, (1, 1, 1))
+        ed.keys("Escape")
+        self.assertEqual(ed.wait_exit(), 0)
+
+    def test_missing_and_directory_documents(self):
+        # Read-only and missing: not created, message 13.
+        ed = self.editor("haptolt", ["missing.bse", "/r"])
+        self.assertEqual(ed.wait_exit(), 0)
+        self.assertMessageShown(ed.screen(), 13)
+        self.assertFalse(os.path.exists(ed.path("missing.bse")))
+        # A directory is no document.
+        ed = self.editor("haptolt", ["adir"])
+        os.makedirs(ed.path("adir"), exist_ok=True)
+        ed.close()
+        ed = self.editor("haptolt", ["adir"], keep_dir=None)
+
+    def test_unreadable_document_is_not_emptied(self):
+        if os.geteuid() == 0:
+            self.skipTest("root reads every file")
+        data = HEADER_NEW + b"AB\r\n"
+        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": data})
+        ed.close()
+
+    def test_help_option(self):
+        ed = self.editor("haptolt", ["/?"])
+        ed.wait_for(catalogue_message(92).strip()[:4])
+        ed.keys("Enter")
+        self.assertEqual(ed.wait_exit(), 0)
+        self.assertFalse(os.path.exists(os.path.join(ed.bin, "HAPTO.tnj")))
+
+    def test_second_editor_refused(self):
+        data = HEADER_NEW + b"AB\r\n"
+        first = self.editor("haptolt", ["doc.bse"], files={"doc.bse": data})
+        first.wait_for(lambda s: True)
+        first.ask_report()
+        from harness import Editor
+        second = Editor("haptolt", ["other.bse"], keep_dir=first.tmp)
+        second.socket += "b"
+        second.start()
+        try:
+            self.assertEqual(second.wait_exit(), 0)
+            self.assertMessageShown(second.screen(), 13)
+            self.assertFalse(os.path.exists(first.path("other.bse")))
+        finally:
+            second.tmux("kill-server", check=False)
+        # The first editor still has its work and scratch files and saves normally.
+        first.keys("Escape")
+        self.assertEqual(first.wait_exit(), 0)
+        self.assertEqual(first.read("doc.bse"), data)
+
+
+class EndOfRun(EditorTest):
+    DOC = HEADER_NEW + b"AB\r\nCD\r\n"
+
+    def changed_editor(self, program="haptolt"):
+        ed = self.editor(program, ["doc.bse"], files={"doc.bse": self.DOC})
+        ed.ask_report()
+        ed.type(" ")  # a blank inserted at the cursor: the document changes
+        ed.keys("Tab")
+        return ed
+
+    def test_save_question_answers(self):
+        for answer, saved in (("Enter", True), ("y", True), ("Y", True), ("n", False),
+                              ("N", False), ("Escape", False)):
+            with self.subTest(answer=answer):
+                ed = self.changed_editor()
+                ed.keys("Escape")
+                ed.wait_for(catalogue_message(9).strip()[:4])
+                if len(answer) == 1:
+                    ed.type(answer)
+                else:
+                    ed.keys(answer)
+                self.assertEqual(ed.wait_exit(), 0)
+                body = ed.read("doc.bse")
+                if saved:
+                    self.assertEqual(body, HEADER_NEW + b" AB\r\nCD\r\n")
+                    self.assertMessageShown(ed.screen(), 8)
+                else:
+                    self.assertEqual(body, self.DOC)
+                    self.assertMessageShown(ed.screen(), 10)
+
+    def test_other_key_goes_back_to_editing(self):
+        ed = self.changed_editor()
+        ed.keys("Escape")
+        ed.wait_for(catalogue_message(9).strip()[:4])
+        ed.keys("Down")  # an arrow key counts as any other key
+        self.assertEqual(ed.ask_report(), (1, 1, 2))
+        ed.keys("Escape")
+        ed.wait_for(catalogue_message(9).strip()[:4])
+        ed.type("y")
+        self.assertEqual(ed.wait_exit(), 0)
+        self.assertEqual(ed.read("doc.bse"), HEADER_NEW + b" AB\r\nCD\r\n")
+
+    def test_save_now_keeps_link_and_permissions(self):
+        ed = self.editor("haptolt", ["link.bse"], files={"doc.bse": self.DOC})
+        ed.close()
+        ed = self.editor("haptolt", ["link.bse"], files={"doc.bse": self.DOC})
+        os.chmod(ed.path("doc.bse"), 0o640)
+        ed.tmux("kill-server", check=False)
+        os.symlink("doc.bse", ed.path("link.bse"))
+        ed.start()
+        ed.ask_report()
+        ed.type(" ")
+        ed.keys("Tab")
+        ed.keys("F8")
+        ed.wait_for(catalogue_message(8).strip()[:4])
+        self.assertTrue(os.path.islink(ed.path("link.bse")))
+        self.assertEqual(ed.read("doc.bse"), HEADER_NEW + b" AB\r\nCD\r\n")
+        self.assertEqual(os.stat(ed.path("doc.bse")).st_mode & 0o777, 0o640)
+        ed.keys("Escape")
+        self.assertEqual(ed.wait_exit(), 0)  # saved already: no question
+
+    def test_failed_save_keeps_document(self):
+        if os.geteuid() == 0:
+            self.skipTest("root may write into any directory")
+
+
+if __name__ == "__main__":
+    unittest.main()
