@@ -45,12 +45,20 @@ constexpr int kTab = 0x09;
 
 // The line editor holds the search pattern instead of a document line while the search pass
 // flag is set.
-bool pattern_mode(const Editor& ed) { return ed.loop.search_pass != 0; }
+bool pattern_mode(const Editor& ed) {
+  return ed.loop.search_pass != 0;
+}
 
-bool is_cell(char b) { return static_cast<uint8_t>(b) >= 0x20; }
-bool is_ending(char b) { return b == kCr || b == kLf || b == kFf; }
+bool is_cell(char b) {
+  return static_cast<uint8_t>(b) >= 0x20;
+}
+bool is_ending(char b) {
+  return b == kCr || b == kLf || b == kFf;
+}
 
-size_t buffer_length(const char* buf) { return strnlen(buf, kMaxLineBytes); }
+size_t buffer_length(const char* buf) {
+  return strnlen(buf, kMaxLineBytes);
+}
 
 // Copies text into the line buffer; callers have made sure that it fits.
 void set_line_buffer(CursorState& cur, std::string_view text) {
@@ -97,7 +105,9 @@ bool device_routing_packet(Editor& ed) {
 }
 
 // Device edition: the packet type is forgotten after each key.
-void device_forget_packet(Editor& ed) { static_cast<void>(ed); }
+void device_forget_packet(Editor& ed) {
+  static_cast<void>(ed);
+}
 
 // Text mode entry: the current line goes into the line buffer and every later line into the
 // scratch file, so that typing touches only the buffer.
@@ -202,7 +212,8 @@ void key_loop(Editor& ed, bool pattern) {
         if (loop.ext_code == 0 && loop.screen_mode == mode) continue;
       }
     }
-    if (ed.settings.line_width > 0 && cur.column > ed.settings.line_width) notice(ed, kMsgOverWidth);
+    if (ed.settings.line_width > 0 && cur.column > ed.settings.line_width)
+      notice(ed, kMsgOverWidth);
     if (last_key == '-') loop.ext_code = scan::kDel;
     const uint8_t ext = loop.ext_code;
     if (ext == scan::kBackspace || ext == scan::kDel || ext == scan::kCtrlDel) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "common/constants.hh"
+
 namespace hapto {
 
 namespace {
@@ -52,19 +54,10 @@ int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
       }
     }
     result = key_lookup(d, static_cast<uint8_t>(result), mode, st.pending_pattern);
-    switch (result) {
-      case 0x1C:
-        ext = 0x48;  // Up
-        break;
-      case 0x1D:
-        ext = 0x50;  // Down
-        break;
-      case 0x1E:
-        ext = 0x4B;  // Left
-        break;
-      case 0x1F:
-        ext = 0x4D;  // Right
-        break;
+    // Key records can turn keys into the arrow keys.
+    if (result >= 0x1C && result <= 0x1F) {
+      static constexpr uint8_t kArrows[] = {scan::kUp, scan::kDown, scan::kLeft, scan::kRight};
+      ext = kArrows[result - 0x1C];
     }
     if (!writes_braille(host.screen_mode()) || ext != 0) break;
     if (chord != 0) dots_seen = true;

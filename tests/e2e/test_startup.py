@@ -1,9 +1,10 @@
 """Start-up, refusals, help and the end of the run, with the real editors."""
 
 import os
+import shutil
 import unittest
 
-from harness import EditorTest, HEADER_NEW, header, catalogue_message
+from harness import Editor, EditorTest, HEADER_NEW, header, catalogue_message
 
 
 class StartUp(EditorTest):
@@ -40,13 +41,18 @@ class StartUp(EditorTest):
                 self.assertEqual(ed.read("doc.bse"), data, "the document must stay untouched")
 
     def test_eof_mark_ends_document(self):
+        # Bytes after 0x1A are neither checked nor copied: the document is "AB" alone, so
+        # the work file differs from the BASE file and the end of the run asks.
         data = HEADER_NEW + b"AB\r\n\x1a\x7e\x7e"
         ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": data})
-        ed.wait_for(lambda s: ed.report() is None and "P" not in s or True)
-        rep = ed.ask_report()
-        self.assertEqual(rep, (1, 1, 1))
+        self.assertEqual(ed.ask_report(), (1, 1, 1))
+        ed.keys("C-PageDown")
+        self.assertEqual(ed.ask_report(), (1, 2, 1))
         ed.keys("Escape")
+        ed.wait_for(catalogue_message(9).strip()[:4])
+        ed.type("y")
         self.assertEqual(ed.wait_exit(), 0)
+        self.assertEqual(ed.read("doc.bse"), HEADER_NEW + b"AB\r\n")
 
     def test_missing_and_directory_documents(self):
         # Read-only and missing: not created, message 13.
@@ -54,18 +60,27 @@ class StartUp(EditorTest):
         self.assertEqual(ed.wait_exit(), 0)
         self.assertMessageShown(ed.screen(), 13)
         self.assertFalse(os.path.exists(ed.path("missing.bse")))
-        # A directory is no document.
-        ed = self.editor("haptolt", ["adir"])
-        os.makedirs(ed.path("adir"), exist_ok=True)
-        ed.close()
-        ed = self.editor("haptolt", ["adir"], keep_dir=None)
+        # A directory is no document, and nothing is created in its place.
+        ed = Editor("haptolt", ["adir"])
+        self.addCleanup(ed.close)
+        os.makedirs(ed.path("adir"))
+        ed.start()
+        self.assertEqual(ed.wait_exit(), 0)
+        self.assertMessageShown(ed.screen(), 13)
+        self.assertTrue(os.path.isdir(ed.path("adir")))
 
     def test_unreadable_document_is_not_emptied(self):
         if os.geteuid() == 0:
             self.skipTest("root reads every file")
         data = HEADER_NEW + b"AB\r\n"
-        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": data})
-        ed.close()
+        ed = Editor("haptolt", ["doc.bse"], files={"doc.bse": data})
+        self.addCleanup(ed.close)
+        os.chmod(ed.path("doc.bse"), 0o200)
+        ed.start()
+        self.assertEqual(ed.wait_exit(), 0)
+        self.assertMessageShown(ed.screen(), 13)
+        os.chmod(ed.path("doc.bse"), 0o600)
+        self.assertEqual(ed.read("doc.bse"), data)
 
     def test_help_option(self):
         ed = self.editor("haptolt", ["/?"])
@@ -79,7 +94,6 @@ class StartUp(EditorTest):
         first = self.editor("haptolt", ["doc.bse"], files={"doc.bse": data})
         first.wait_for(lambda s: True)
         first.ask_report()
-        from harness import Editor
         second = Editor("haptolt", ["other.bse"], keep_dir=first.tmp)
         second.socket += "b"
         second.start()
@@ -101,7 +115,7 @@ class EndOfRun(EditorTest):
     def changed_editor(self, program="haptolt"):
         ed = self.editor(program, ["doc.bse"], files={"doc.bse": self.DOC})
         ed.ask_report()
-        ed.type(" ")  # a blank inserted at the cursor: the document changes
+        ed.keys("Enter")  # a line break inserted at the cursor: the document changes
         ed.keys("Tab")
         return ed
 
@@ -119,7 +133,7 @@ class EndOfRun(EditorTest):
                 self.assertEqual(ed.wait_exit(), 0)
                 body = ed.read("doc.bse")
                 if saved:
-                    self.assertEqual(body, HEADER_NEW + b" AB\r\nCD\r\n")
+                    self.assertEqual(body, HEADER_NEW + b"\r\nAB\r\nCD\r\n")
                     self.assertMessageShown(ed.screen(), 8)
                 else:
                     self.assertEqual(body, self.DOC)
@@ -130,35 +144,57 @@ class EndOfRun(EditorTest):
         ed.keys("Escape")
         ed.wait_for(catalogue_message(9).strip()[:4])
         ed.keys("Down")  # an arrow key counts as any other key
-        self.assertEqual(ed.ask_report(), (1, 1, 2))
+        self.assertEqual(ed.ask_report(), (1, 2, 1))
         ed.keys("Escape")
         ed.wait_for(catalogue_message(9).strip()[:4])
         ed.type("y")
         self.assertEqual(ed.wait_exit(), 0)
-        self.assertEqual(ed.read("doc.bse"), HEADER_NEW + b" AB\r\nCD\r\n")
+        self.assertEqual(ed.read("doc.bse"), HEADER_NEW + b"\r\nAB\r\nCD\r\n")
 
     def test_save_now_keeps_link_and_permissions(self):
-        ed = self.editor("haptolt", ["link.bse"], files={"doc.bse": self.DOC})
-        ed.close()
-        ed = self.editor("haptolt", ["link.bse"], files={"doc.bse": self.DOC})
+        ed = Editor("haptolt", ["link.bse"], files={"doc.bse": self.DOC})
+        self.addCleanup(ed.close)
         os.chmod(ed.path("doc.bse"), 0o640)
-        ed.tmux("kill-server", check=False)
         os.symlink("doc.bse", ed.path("link.bse"))
         ed.start()
         ed.ask_report()
-        ed.type(" ")
+        ed.keys("Enter")
         ed.keys("Tab")
         ed.keys("F8")
         ed.wait_for(catalogue_message(8).strip()[:4])
         self.assertTrue(os.path.islink(ed.path("link.bse")))
-        self.assertEqual(ed.read("doc.bse"), HEADER_NEW + b" AB\r\nCD\r\n")
+        self.assertEqual(ed.read("doc.bse"), HEADER_NEW + b"\r\nAB\r\nCD\r\n")
         self.assertEqual(os.stat(ed.path("doc.bse")).st_mode & 0o777, 0o640)
         ed.keys("Escape")
         self.assertEqual(ed.wait_exit(), 0)  # saved already: no question
 
     def test_failed_save_keeps_document(self):
-        if os.geteuid() == 0:
-            self.skipTest("root may write into any directory")
+        # The document's directory disappears while it is edited: the save cannot be
+        # written, says so, and the editor goes on with the work intact.
+        ed = Editor("haptolt", ["sub/doc.bse"])
+        self.addCleanup(ed.close)
+        os.makedirs(ed.path("sub"))
+        with open(ed.path("sub/doc.bse"), "wb") as f:
+            f.write(self.DOC)
+        ed.start()
+        ed.ask_report()
+        ed.keys("Enter")
+        ed.keys("Tab")
+        shutil.rmtree(ed.path("sub"))
+        ed.keys("Escape")
+        ed.wait_for(catalogue_message(9).strip()[:4])
+        ed.keys("Enter")
+        screen = ed.wait_for(catalogue_message(160).strip()[:4])
+        self.assertNotIn(catalogue_message(8).strip(), screen)
+        self.assertFalse(ed.dead())
+        # Still editing; the work file holds the changed document.
+        self.assertEqual(ed.ask_report()[1], 2)
+        with open(os.path.join(ed.bin, "HAPTO.tnj"), "rb") as f:
+            self.assertEqual(f.read(), HEADER_NEW + b"\r\nAB\r\nCD\r\n")
+        os.makedirs(ed.path("sub"))
+        ed.keys("F8")
+        ed.wait_for(catalogue_message(8).strip()[:4])
+        self.assertEqual(ed.read("sub/doc.bse"), HEADER_NEW + b"\r\nAB\r\nCD\r\n")
 
 
 if __name__ == "__main__":

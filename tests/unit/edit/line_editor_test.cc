@@ -14,7 +14,14 @@
 namespace hapto::test {
 namespace {
 
-class LineEditorTest : public EditorFixture {};
+// Typed cells are inserted unless a test says otherwise.
+class LineEditorTest : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    ed.settings.insert_mode = 1;
+  }
+};
 
 // ---- put into line ----
 
@@ -28,7 +35,7 @@ struct PutCase {
   int indent;
   int16_t line_no;  // line of the cursor before
   // expected
-  std::string kept;      // line buffer afterwards
+  std::string kept;  // line buffer afterwards
   int column_after;
   std::string finished;  // written to the work file after "P\r\n"
   int16_t page_after;
@@ -36,8 +43,7 @@ struct PutCase {
   int message;  // 0 = none expected
 };
 
-class PutIntoLineTest : public LineEditorTest,
-                        public ::testing::WithParamInterface<PutCase> {};
+class PutIntoLineTest : public LineEditorTest, public ::testing::WithParamInterface<PutCase> {};
 
 TEST_P(PutIntoLineTest, PutsCellAndEndKey) {
   const PutCase& c = GetParam();
@@ -70,29 +76,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PutCase{"InsertBeforeCell", "ABD\r\n", 1, 1, 'X', 0, 0, 0, "AXBD\r\n", 2, "", 0, 0, 0},
         PutCase{"OverwriteCell", "ABD\r\n", 1, 0, 'X', 0, 0, 0, "AXD\r\n", 2, "", 0, 0, 0},
-        PutCase{"OverwriteAtLineEndAppends", "AB\r\n", 2, 0, 'X', 0, 0, 0, "ABX\r\n", 3, "", 0,
-                0, 0},
-        PutCase{"CellThenBlankOverwrite", "ABCD\r\n", 1, 0, 'X', ' ', 0, 0, "AX D\r\n", 3, "",
-                0, 0, 0},
+        PutCase{"OverwriteAtLineEndAppends", "AB\r\n", 2, 0, 'X', 0, 0, 0, "ABX\r\n", 3, "", 0, 0,
+                0},
+        PutCase{"CellThenBlankOverwrite", "ABCD\r\n", 1, 0, 'X', ' ', 0, 0, "AX D\r\n", 3, "", 0, 0,
+                0},
         PutCase{"BlankEndKeyInserts", "AB", 1, 1, 0, ' ', 0, 0, "A B", 2, "", 0, 0, 0},
         PutCase{"TypedBlankCodeEntersNothing", "AB", 1, 1, 0x20, 0, 0, 0, "AB", 1, "", 0, 0, 0},
         PutCase{"CrSplitsWithIndent", "ABDE\r\n", 2, 1, 0, '\r', 2, 0, "  DE\r\n", 2, "AB\r\n", 0,
                 1, 87},
-        PutCase{"CellAndCrTogether", "ABD\r\n", 1, 1, 'X', '\r', 0, 0, "BD\r\n", 0, "AX\r\n", 0,
-                1, 87},
+        PutCase{"CellAndCrTogether", "ABD\r\n", 1, 1, 'X', '\r', 0, 0, "BD\r\n", 0, "AX\r\n", 0, 1,
+                87},
         PutCase{"CrOnLastLineOfPage", "AB\r\n", 1, 1, 0, '\r', 0, 17, "B\r\n", 0, "A\r\n", 1, 0,
                 86},
         PutCase{"CrEndsLastLineWithoutEnding", "AB", 2, 1, 0, '\r', 0, 0, "", 0, "AB\r\n", 0, 1,
                 87},
-        PutCase{"LfSplitsWithPageBreak", "ABDE\r\n", 2, 1, 0, '\n', 0, 5, "DE\r\n", 0, "AB\f", 1,
-                0, 88},
+        PutCase{"LfSplitsWithPageBreak", "ABDE\r\n", 2, 1, 0, '\n', 0, 5, "DE\r\n", 0, "AB\f", 1, 0,
+                88},
         PutCase{"LfKeepsFfEnding", "AB\f", 1, 1, 0, '\n', 0, 2, "B\f", 0, "A\f", 1, 0, 88},
         PutCase{"FullLineRefusesInsertion", k1021 + "\r\n", 5, 1, 'X', 0, 0, 0, k1021 + "\r\n", 5,
                 "", 0, 0, 161},
         PutCase{"FullLineTakesOverwrite", k1021 + "\r\n", 5, 0, 'X', 0, 0, 0,
                 std::string(5, 'A') + "X" + std::string(1015, 'A') + "\r\n", 6, "", 0, 0, 0},
-        PutCase{"IndentBeyondBufferRefused", k1021 + "\r\n", 0, 1, 0, '\r', 4, 0, k1021 + "\r\n",
-                0, "", 0, 0, 161},
+        PutCase{"IndentBeyondBufferRefused", k1021 + "\r\n", 0, 1, 0, '\r', 4, 0, k1021 + "\r\n", 0,
+                "", 0, 0, 161},
         PutCase{"FinishedLineBeyondBufferRefused", k1021 + "\r\n", 1021, 1, 'X', '\r', 0, 0,
                 k1021 + "\r\n", 1021, "", 0, 0, 161}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -175,8 +181,7 @@ struct DeleteCase {
   std::string shown;              // a message text that must appear ("" = none checked)
 };
 
-class DeleteInLineTest : public LineEditorTest,
-                         public ::testing::WithParamInterface<DeleteCase> {};
+class DeleteInLineTest : public LineEditorTest, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(DeleteInLineTest, DeletesAndJoins) {
   const DeleteCase& c = GetParam();
@@ -194,11 +199,15 @@ TEST_P(DeleteInLineTest, DeletesAndJoins) {
   EXPECT_EQ(line(), c.after);
   EXPECT_EQ(ed.doc.cur.column, c.column_after);
   EXPECT_TRUE(ed.doc.cur.message_flag);
-  if (c.pattern_mode) EXPECT_EQ(pattern(), c.after);
+  if (c.pattern_mode) {
+    EXPECT_EQ(pattern(), c.after);
+  }
   char next[kLineBufferSize];
   read_line(next, kLineBufferSize, ed.doc.scratch);
   EXPECT_EQ(std::string(next), c.next_scratch_line);
-  if (!c.shown.empty()) EXPECT_NE(con.text.find(c.shown), std::string::npos) << con.text;
+  if (!c.shown.empty()) {
+    EXPECT_NE(con.text.find(c.shown), std::string::npos) << con.text;
+  }
 }
 
 const std::string k600(600, 'A');
@@ -208,26 +217,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DeleteInLineTest,
     ::testing::Values(
         DeleteCase{"DelCell", false, false, "ABC\r\n", 1, scan::kDel, "", 0, "AC\r\n", 1, "", ""},
-        DeleteCase{"BackspaceCell", false, false, "ABC\r\n", 2, scan::kBackspace, "", 0,
-                   "AC\r\n", 1, "", ""},
+        DeleteCase{"BackspaceCell", false, false, "ABC\r\n", 2, scan::kBackspace, "", 0, "AC\r\n",
+                   1, "", ""},
         DeleteCase{"BackspaceAtColumnZero", false, false, "ABC\r\n", 0, scan::kBackspace, "", 0,
                    "BC\r\n", 0, "", ""},
         DeleteCase{"DelOnCrJoins", false, false, "AB\r\n", 2, scan::kDel, "CD\r\nEF\r\n", 0,
                    "ABCD\r\n", 2, "EF\r\n", "<M85>"},
-        DeleteCase{"DelOnFfJoins", false, false, "AB\f", 2, scan::kDel, "CD\r\n", 0, "ABCD\r\n",
-                   2, "", "<M84>"},
+        DeleteCase{"DelOnFfJoins", false, false, "AB\f", 2, scan::kDel, "CD\r\n", 0, "ABCD\r\n", 2,
+                   "", "<M84>"},
         DeleteCase{"DelOnCrOfLastLine", false, false, "AB\r\n", 2, scan::kDel, "", 0, "AB", 2, "",
                    "<M85>"},
         DeleteCase{"DelAfterLastCell", false, false, "AB", 2, scan::kDel, "", 1, "AB", 2, "", ""},
-        DeleteCase{"CtrlDelTakesNextLine", false, true, "AB\r\n", 1, scan::kCtrlDel,
-                   "CD\r\nEF\r\n", 0, "CD\r\n", 0, "EF\r\n", "<M83>"},
-        DeleteCase{"CtrlDelOnEmptyPosition", false, false, "", 0, scan::kCtrlDel, "", 1, "", 0,
-                   "", ""},
+        DeleteCase{"CtrlDelTakesNextLine", false, true, "AB\r\n", 1, scan::kCtrlDel, "CD\r\nEF\r\n",
+                   0, "CD\r\n", 0, "EF\r\n", "<M83>"},
+        DeleteCase{"CtrlDelOnEmptyPosition", false, false, "", 0, scan::kCtrlDel, "", 1, "", 0, "",
+                   ""},
         DeleteCase{"AnnouncedCell", false, true, "ABC\r\n", 1, scan::kDel, "", 0, "AC\r\n", 1, "",
                    "<M125:rB>"},
         DeleteCase{"PatternCell", true, false, "ABC", 1, scan::kDel, "", 0, "AC", 1, "", ""},
-        DeleteCase{"PatternCtrlDelClears", true, false, "ABC", 2, scan::kCtrlDel, "", 0, "", 0,
-                   "", ""},
+        DeleteCase{"PatternCtrlDelClears", true, false, "ABC", 2, scan::kCtrlDel, "", 0, "", 0, "",
+                   ""},
         DeleteCase{"PatternDelAtEnd", true, false, "ABC", 3, scan::kDel, "", 1, "ABC", 3, "", ""},
         DeleteCase{"JoinBeyondBufferRefused", false, false, k600 + "\r\n", 600, scan::kDel,
                    k500 + "\r\n", 1, k600 + "\r\n", 600, k500 + "\r\n", "<M161>"}),

@@ -59,8 +59,8 @@ const std::string kLineZeros = "AB\r\nQ\r\nQ\r\nQ\r\nAB\r\nCAB\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Forward, SearchTest,
     ::testing::Values(
-        SearchCase{"SkipsMatchBeforeCursor", "XABXXAB\r\n", 18, 0, "AB", 0, 3, true, true, 0, 0,
-                   5, 5},
+        SearchCase{"SkipsMatchBeforeCursor", "XABXXAB\r\n", 18, 0, "AB", 0, 3, true, true, 0, 0, 5,
+                   5},
         SearchCase{"MatchUnderCursorStays", "XABXXAB\r\n", 18, 0, "AB", 0, 5, true, true, 0, 0, 5,
                    5},
         SearchCase{"OnlyMatchBeforeCursorFails", "ABCD\r\nEF\r\n", 18, 0, "AB", 0, 1, true, false,
@@ -68,17 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"LaterLine", "ABCD\r\nEFAB\r\n", 18, 0, "AB", 0, 1, true, true, 0, 1, 2, 8},
         SearchCase{"FromEndOfBodyFails", "AB\r\n", 18, 0, "AB", 4, 0, true, false, 0, 1, 0, 4},
         SearchCase{"RestrictionNone", kPages, 4, 0, "AB", 0, 0, true, true, 1, 3, 1, 22},
-        SearchCase{"RestrictionOnlyFirstLines", kPages, 4, 2, "AB", 0, 0, true, true, 2, 0, 0,
-                   26},
+        SearchCase{"RestrictionOnlyFirstLines", kPages, 4, 2, "AB", 0, 0, true, true, 2, 0, 0, 26},
         SearchCase{"RestrictionNoFirstLines", kPages, 4, 1, "AB", 0, 0, true, true, 1, 3, 1, 22},
-        SearchCase{"RestrictionSkipsEveryFirstLine", kLineZeros, 4, 1, "AB", 0, 0, true, true, 1,
-                   1, 1, 17},
+        SearchCase{"RestrictionSkipsEveryFirstLine", kLineZeros, 4, 1, "AB", 0, 0, true, true, 1, 1,
+                   1, 18},
         SearchCase{"RestrictionFailureKeepsColumn", "CDAB\r\nEF\r\n", 18, 1, "AB", 0, 1, true,
                    false, 0, 0, 1, 1},
         SearchCase{"AfterPageBreakInSameSearchLine", "AB\fCD\r\nEF\r\n", 18, 0, "D", 0, 0, true,
                    true, 1, 0, 1, 4},
-        SearchCase{"NoMatchAcrossPageBreak", "AB\fCD\r\nEF\r\n", 18, 0, "BC", 0, 0, true, false,
-                   0, 0, 0, 0}),
+        SearchCase{"NoMatchAcrossPageBreak", "AB\fCD\r\nEF\r\n", 18, 0, "BC", 0, 0, true, false, 0,
+                   0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,21 +85,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SearchCase{"MatchUnderCursor", "XABXXAB\r\n", 18, 0, "AB", 0, 5, false, true, 0, 0, 5, 5},
         SearchCase{"LastBeforeCursor", "XABXXAB\r\n", 18, 0, "AB", 0, 4, false, true, 0, 0, 1, 1},
-        SearchCase{"FirstLineWithoutMatchFails", "XXAB\r\nAB\r\n", 18, 0, "AB", 0, 1, false,
-                   false, 0, 0, 1, 1},
+        SearchCase{"FirstLineWithoutMatchFails", "XXAB\r\nAB\r\n", 18, 0, "AB", 0, 1, false, false,
+                   0, 0, 1, 1},
         SearchCase{"PreviousLine", "CAB\r\nDD\r\n", 18, 0, "AB", 5, 1, false, true, 0, 0, 1, 1},
         SearchCase{"LastOccurrenceOfEarlierLine", "ABAB\r\nQ\r\n", 18, 0, "AB", 6, 0, false, true,
                    0, 0, 2, 2},
         SearchCase{"RestrictionIgnored", kPages, 4, 1, "AB", 31, 0, false, true, 2, 0, 0, 26},
         SearchCase{"FromEndOfBody", "AB\r\nCD\r\n", 18, 0, "AB", 8, 0, false, true, 0, 0, 0, 0},
-        SearchCase{"IntoPageEndedByFf", "AB\fCD\r\nEF\r\n", 18, 0, "CD", 7, 0, false, true, 1, 0,
-                   0, 3},
+        SearchCase{"IntoPageEndedByFf", "AB\fCD\r\nEF\r\n", 18, 0, "CD", 7, 0, false, true, 1, 0, 0,
+                   3},
         SearchCase{"BeforePageBreak", "AB\fCD\r\nEF\r\n", 18, 0, "B", 3, 0, false, true, 0, 0, 1,
                    1},
         // The search line read before the page break runs on into the cursor's line: a match
         // there lies after the cursor and does not count.
-        SearchCase{"NotForwardPastCursor", "AB\fCD\r\nEF\r\n", 18, 0, "D", 3, 0, false, false, 1,
-                   0, 0, 3}),
+        SearchCase{"NotForwardPastCursor", "AB\fCD\r\nEF\r\n", 18, 0, "D", 3, 0, false, false, 1, 0,
+                   0, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SearchReportTest : public EditorFixture {};
@@ -112,7 +111,8 @@ TEST_F(SearchReportTest, HitShowsPositionReport) {
   search_forward(ed);
   EXPECT_NE(con.text.find("P1-L3-C2"), std::string::npos) << con.text;
   con.take();
-  search_backward(ed);  // from inside the line: the same match again
+  place(kBodyStart + 8, 1);  // as the edit screen takes the hit: line start and column
+  search_backward(ed);       // the cursor's own cell: the same match again
   EXPECT_NE(con.text.find("P1-L3-C2"), std::string::npos) << con.text;
 }
 

@@ -11,7 +11,9 @@ namespace {
 
 using namespace scan;
 
-std::string ext(uint8_t code) { return std::string(1, '\0') + static_cast<char>(code); }
+std::string ext(uint8_t code) {
+  return std::string(1, '\0') + static_cast<char>(code);
+}
 
 // Everything the decoder has produced so far.
 std::string drain(KeyDecoder& d) {
@@ -60,10 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"\x1b[5;5~", ext(kCtrlPgUp)}, Case{"\x1b[6;5~", ext(kCtrlPgDn)},
         Case{"\x1b[3;5~", ext(kCtrlDel)}, Case{"\x1b[1;7A", ext(kCtrlUp)},  // Ctrl+Alt
         // rxvt forms.
-        Case{"\x1bOa", ext(kCtrlUp)}, Case{"\x1bOb", ext(kCtrlDown)}, Case{"\x1bOc", ext(kCtrlRight)},
-        Case{"\x1bOd", ext(kCtrlLeft)}, Case{"\x1b[5^", ext(kCtrlPgUp)}, Case{"\x1b[6^", ext(kCtrlPgDn)},
-        Case{"\x1b[3^", ext(kCtrlDel)}, Case{"\x1b[7^", ext(kCtrlHome)}, Case{"\x1b[8^", ext(kCtrlEnd)},
-        Case{"\x1b[a", ext(kUp)}, Case{"\x1b[2$", ext(kIns)}, Case{"\x1b\x1b[A", ext(kUp)},
+        Case{"\x1bOa", ext(kCtrlUp)}, Case{"\x1bOb", ext(kCtrlDown)},
+        Case{"\x1bOc", ext(kCtrlRight)}, Case{"\x1bOd", ext(kCtrlLeft)},
+        Case{"\x1b[5^", ext(kCtrlPgUp)}, Case{"\x1b[6^", ext(kCtrlPgDn)},
+        Case{"\x1b[3^", ext(kCtrlDel)}, Case{"\x1b[7^", ext(kCtrlHome)},
+        Case{"\x1b[8^", ext(kCtrlEnd)}, Case{"\x1b[a", ext(kUp)}, Case{"\x1b[2$", ext(kIns)},
+        Case{"\x1b\x1b[A", ext(kUp)},
         // Shift, Alt and Meta on a key give the plain key; Ctrl on a key without a Ctrl form too.
         Case{"\x1b[1;2A", ext(kUp)}, Case{"\x1b[1;3D", ext(kLeft)}, Case{"\x1b[3;2~", ext(kDel)},
         Case{"\x1b[1;2P", ext(kF1)}, Case{"\x1b[15;5~", ext(kF5)}, Case{"\x1b[2;5~", ext(kIns)},
@@ -100,10 +104,9 @@ TEST(KeyDecoderTest, TimeoutEndsUnfinishedSequences) {
     const char* bytes;
     std::string keys;
   } cases[] = {
-      {"\x1b\x1b", "\x1b\x1b"},  // Esc pressed twice
-      {"\x1b[", "\x1b["},    // Esc and "[": two keys typed together
-      {"\x1bO", "\x1bO"},
-      {"\x1b[1;5", ""},  // a broken sequence gives nothing
+      {"\x1b\x1b", "\x1b\x1b"},                    // Esc pressed twice
+      {"\x1b[", "\x1b["},                          // Esc and "[": two keys typed together
+      {"\x1bO", "\x1bO"},       {"\x1b[1;5", ""},  // a broken sequence gives nothing
       {"\x1b[[", ""},
   };
   for (const auto& c : cases) {

@@ -15,10 +15,12 @@ namespace {
 // A console whose flushed frames are kept, one entry per write.
 struct Screen {
   explicit Screen(const char* codeset)
-      : console([this](std::string_view f) {
-          frames.emplace_back(f);
-          return true;
-        }, codeset) {}
+      : console(
+            [this](std::string_view f) {
+              frames.emplace_back(f);
+              return true;
+            },
+            codeset) {}
   std::string frame(std::string_view sjis) {
     console.write(sjis);
     console.flush();
@@ -41,7 +43,11 @@ TEST(TerminalConsoleTest, ShiftJisToUtf8) {
       {"half-width katakana", "\xb1", "\uff71"},
       {"user-defined character", "\xf0\x40", "\ue000\x1b[3G"},
       // Bytes that are no character become "?"; the rest goes on.
-      {"single invalid bytes", "\x80" "a\xa0" "b\xff", "?a?b?"},
+      {"single invalid bytes",
+       "\x80"
+       "a\xa0"
+       "b\xff",
+       "?a?b?"},
       {"lead without trail", "\x82\r", "?\r"},
       {"lead before an escape", "\x82\x1b[K", "?\x1b[K"},
       // Clearing the screen homes the cursor, as on the PC console.
@@ -83,8 +89,7 @@ TEST(TerminalConsoleTest, AmbiguousWidthCharacterIsFollowedByColumnMove) {
   const Case cases[] = {
       {"black square at column 5", "\x1b[1;5H\x81\xa1", "\x1b[1;5H\u25a0\x1b[7G"},
       {"after text", "\x1b[3;1Hab\x81\x63", "\x1b[3;1Hab\u2026\x1b[5G"},
-      {"wide characters need none", "\x1b[1;5H\x82\xa0\x81\xa1",
-       "\x1b[1;5H\u3042\u25a0\x1b[9G"},
+      {"wide characters need none", "\x1b[1;5H\x82\xa0\x81\xa1", "\x1b[1;5H\u3042\u25a0\x1b[9G"},
       {"greek letter", "\x1b[1;1H\x83\x9f", "\x1b[1;1H\u03b1\x1b[3G"},
       {"restored column", "\x1b[1;5H\x1b[s\x1b[22;21HP1-L1-C1\x1b[u\x81\x9f",
        "\x1b[1;5H\x1b[s\x1b[22;21HP1-L1-C1\x1b[u\u25c6\x1b[7G"},
@@ -114,14 +119,18 @@ TEST(TerminalConsoleTest, NativeTextPassesUnchanged) {
   s.console.write("\x1b[1;1H");
   s.console.write_native("caf\u00e9 \u65e5\u672c.bse");
   s.console.flush();
-  EXPECT_EQ(s.frames.back(), "\x1b[1;1H" "caf\u00e9 \u65e5\u672c.bse");
+  EXPECT_EQ(s.frames.back(),
+            "\x1b[1;1H"
+            "caf\u00e9 \u65e5\u672c.bse");
   EXPECT_EQ(s.console.column(), 1 + 5 + 4 + 4);  // kanji take two columns each
 }
 
 TEST(TerminalConsoleTest, ShiftJisTerminalGetsBytesUnchanged) {
   for (const char* codeset : {"SHIFT_JIS", "CP932", "sjis", "WINDOWS-31J"}) {
     Screen s(codeset);
-    const std::string text = "\x1b[1;5H\x81\xa1\x82\xa0\xb1" "a\x1b[0K";
+    const std::string text =
+        "\x1b[1;5H\x81\xa1\x82\xa0\xb1"
+        "a\x1b[0K";
     EXPECT_EQ(s.frame(text), text) << codeset;
     EXPECT_EQ(s.console.column(), 5 + 2 + 2 + 1 + 1) << codeset;
   }
@@ -161,9 +170,10 @@ TEST(CharWidthTest, Classes) {
   EXPECT_EQ(char_width(U'\u3042'), CharWidth::kWide);
   EXPECT_EQ(char_width(U'\u4e00'), CharWidth::kWide);
   EXPECT_EQ(char_width(U'\uff01'), CharWidth::kWide);  // full-width forms
-  for (char32_t cp : {U'\u25a0', U'\u25c6', U'\u2026', U'\u2019', U'\u2212', U'\u25cb', U'\u25cf',
-                      U'\u203b', U'\u00d7', U'\u00f7', U'\u00b0', U'\u00a7', U'\u00b6', U'\u2192',
-                      U'\u2190', U'\u2191', U'\u2193', U'\u03b1', U'\u0416', U'\u2500', U'\ue000'}) {
+  for (char32_t cp :
+       {U'\u25a0', U'\u25c6', U'\u2026', U'\u2019', U'\u2212', U'\u25cb', U'\u25cf',
+        U'\u203b', U'\u00d7', U'\u00f7', U'\u00b0', U'\u00a7', U'\u00b6', U'\u2192',
+        U'\u2190', U'\u2191', U'\u2193', U'\u03b1', U'\u0416', U'\u2500', U'\ue000'}) {
     EXPECT_EQ(char_width(cp), CharWidth::kAmbiguous) << std::hex << static_cast<int>(cp);
   }
 }
