@@ -321,28 +321,6 @@ bool FileStream::copy_rest_to(FileStream& dst) {
   dir_ = Dir::kNone;
   pos_ = 0;
   len_ = 0;
-  // Let the kernel move the bytes file to file; where it cannot, go through the buffer.
-  if (dst.writable_ && dst.flush()) {
-    dst.drop_read_buffer();
-    loff_t in = at;
-    loff_t out = dst.tell();
-    bool kernel_copy = true;
-    for (;;) {
-      ssize_t r = ::copy_file_range(fd_, &in, dst.fd_, &out, size_t{1} << 30, 0);
-      if (r > 0) continue;
-      if (r == 0) break;
-      if (errno == EINTR) continue;
-      kernel_copy = false;
-      break;
-    }
-    at = in;
-    dst.dir_ = Dir::kNone;
-    dst.base_ = out;
-    if (kernel_copy) {
-      base_ = at;
-      return ok;
-    }
-  }
   for (;;) {
     size_t got = read_at(fd_, buf_.data(), buf_.size(), at);
     if (got == 0) break;

@@ -90,7 +90,9 @@ std::string process_message(std::string line) {
 
 // ---- message catalogue ----
 
-MessageCatalogue::~MessageCatalogue() { close(); }
+MessageCatalogue::~MessageCatalogue() {
+  close();
+}
 
 bool MessageCatalogue::open(const std::string& path) {
   close();
@@ -161,7 +163,9 @@ bool MessageCatalogue::next_help_line(std::string& line) {
 
 // ---- guide catalogue ----
 
-GuideCatalogue::~GuideCatalogue() { close(); }
+GuideCatalogue::~GuideCatalogue() {
+  close();
+}
 
 bool GuideCatalogue::open(const std::string& path) {
   close();

@@ -58,8 +58,8 @@ TEST_F(CatalogueTest, NumberingLinesOnlyMoveTheCountForward) {
     int n;
     Text text;
   } cases[] = {
-      {1, "first"},      {2, std::nullopt}, {4, std::nullopt}, {5, "second"},
-      {6, "third"},      {8, std::nullopt}, {9, "ninth"},      {10, std::nullopt},
+      {1, "first"},      {2, std::nullopt},  {4, std::nullopt}, {5, "second"},
+      {6, "third"},      {8, std::nullopt},  {9, "ninth"},      {10, std::nullopt},
       {0, std::nullopt}, {-1, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(cat.message_text(c.n), c.text) << "message " << c.n;
@@ -260,9 +260,9 @@ TEST(BrailleDigits, NumberAfterTheNumberSign) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {" #1005", " #AJJE"},    {"#12[", "#AB["},       {"#-12x", "#-ABx"},
-      {"no sign 123", "no sign 123"}, {"", ""},        {"12#34", "12#CD"},
-      {" #1--#5", " #A--#E"},  {"#7 #8", "#G #8"},     {"#", "#"},
+      {" #1005", " #AJJE"},           {"#12[", "#AB["},   {"#-12x", "#-ABx"},
+      {"no sign 123", "no sign 123"}, {"", ""},           {"12#34", "12#CD"},
+      {" #1--#5", " #A--#E"},         {"#7 #8", "#G #8"}, {"#", "#"},
       {"P#0910", "P#JIAJ"},
   };
   for (auto c : cases) {

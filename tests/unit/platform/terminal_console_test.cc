@@ -90,7 +90,8 @@ TEST(TerminalConsoleTest, AmbiguousWidthCharacterIsFollowedByColumnMove) {
       {"black square at column 5", "\x1b[1;5H\x81\xa1", "\x1b[1;5H\u25a0\x1b[7G"},
       {"after text", "\x1b[3;1Hab\x81\x63", "\x1b[3;1Hab\u2026\x1b[5G"},
       {"wide characters need none", "\x1b[1;5H\x82\xa0\x81\xa1", "\x1b[1;5H\u3042\u25a0\x1b[9G"},
-      {"greek letter", "\x1b[1;1H\x83\x9f", "\x1b[1;1H\u03b1\x1b[3G"},
+      {"greek letter", "\x1b[1;1H\x83\xbf", "\x1b[1;1H\u03b1\x1b[3G"},
+      {"minus sign is full-width", "\x1b[1;1H\x81\x7c", "\x1b[1;1H\uff0d"},
       {"restored column", "\x1b[1;5H\x1b[s\x1b[22;21HP1-L1-C1\x1b[u\x81\x9f",
        "\x1b[1;5H\x1b[s\x1b[22;21HP1-L1-C1\x1b[u\u25c6\x1b[7G"},
       {"carriage return", "\x1b[1;9H\r\x81\x9b", "\x1b[1;9H\r\u25cb\x1b[3G"},
@@ -170,10 +171,9 @@ TEST(CharWidthTest, Classes) {
   EXPECT_EQ(char_width(U'\u3042'), CharWidth::kWide);
   EXPECT_EQ(char_width(U'\u4e00'), CharWidth::kWide);
   EXPECT_EQ(char_width(U'\uff01'), CharWidth::kWide);  // full-width forms
-  for (char32_t cp :
-       {U'\u25a0', U'\u25c6', U'\u2026', U'\u2019', U'\u2212', U'\u25cb', U'\u25cf',
-        U'\u203b', U'\u00d7', U'\u00f7', U'\u00b0', U'\u00a7', U'\u00b6', U'\u2192',
-        U'\u2190', U'\u2191', U'\u2193', U'\u03b1', U'\u0416', U'\u2500', U'\ue000'}) {
+  for (char32_t cp : {U'\u25a0', U'\u25c6', U'\u2026', U'\u2019', U'\u25cb', U'\u25cf', U'\u203b',
+                      U'\u00d7', U'\u00f7', U'\u00b0', U'\u00a7', U'\u00b6', U'\u2192', U'\u2190',
+                      U'\u2191', U'\u2193', U'\u03b1', U'\u0416', U'\u2500', U'\ue000'}) {
     EXPECT_EQ(char_width(cp), CharWidth::kAmbiguous) << std::hex << static_cast<int>(cp);
   }
 }

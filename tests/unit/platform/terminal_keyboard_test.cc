@@ -107,14 +107,17 @@ TEST_F(PipeKeyboardTest, WaitsBlockOnlyAfterAFlush) {
   EXPECT_FALSE(keyboard_->key_waiting());  // no wait, so nothing to flush
   EXPECT_EQ(console_.flushes, 0);
   // Should the flush be missing, a late key ends the wait and the test fails.
-  std::thread late([fd = fds_[1]] {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    put(fd, "z");
+  std::atomic<bool> done{false};
+  std::thread late([&done, fd = fds_[1]] {
+    for (int i = 0; i < 200 && !done; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!done) put(fd, "z");
   });
   EXPECT_EQ(keyboard_->read_byte(), 'k');
-  EXPECT_EQ(console_.flushes, 1);
+  done = true;
   late.join();
-  EXPECT_EQ(keyboard_->read_byte(), 'z');
+  EXPECT_EQ(console_.flushes, 1);
 }
 
 TEST_F(PipeKeyboardTest, EndOfInputGivesEscForever) {

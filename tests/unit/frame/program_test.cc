@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "frame/file_helpers.hh"
+#include "support/editor_fixture.hh"
+
+namespace hapto {
+namespace {
+
+using test::EditorFixture;
+
+std::string read_file(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class KeyboardReader : public EditorFixture {};
+
+TEST_F(KeyboardReader, MapsKeysToModesAndCodes) {
+  struct Case {
+    std::string bytes;
+    int result;
+    uint8_t ext;
+    int mode;  // screen mode afterwards, starting from 2
+  };
+  const Case cases[] = {
+      {"A", 'A', 0, 2},
+      {std::string("\0\x3c", 2), 0, scan::kF2, 2},
+      {std::string("\0\x3d", 2), 0, scan::kF3, 3},
+      {std::string("\0\x42", 2), 0, scan::kF8, 8},
+      {std::string("\0\x3b", 2), 0, scan::kF1, 2},  // F1 is the help key, no mode
+      {std::string("\0\x48", 2), 0, scan::kUp, 2},
+      {"\x1b", 0x1b, 0, 0},
+      {"\x11", 0x11, 0, 0},
+      {"\x08", 0, scan::kBackspace, 2},
+      {"\x7f", 0, scan::kBackspace, 2},
+      {"\x09", 0x09, 0, 2},
+      {"\x0d", 0x0d, 0, 2},
+  };
+  for (const Case& c : cases) {
+    ed->loop.screen_mode = 2;
+    ed->loop.ext_code = 0x55;
+    kbd.push(c.bytes);
+    EXPECT_EQ(ed->keyboard_reader(), c.result);
+    EXPECT_EQ(ed->loop.ext_code, c.ext);
+    EXPECT_EQ(ed->loop.screen_mode, c.mode);
+  }
+}
+
+TEST_F(KeyboardReader, ExtendedKeysRecordTheModeAndToggle) {
+  ed->loop.screen_mode = 2;
+  kbd.push(std::string("\0\x3f", 2));  // F5
+  ed->keyboard_reader();
+  EXPECT_EQ(ed->loop.previous_mode, 5);
+  kbd.push(std::string("\0\x52\0\x52\0\x52", 6));  // Ins three times
+  ed->keyboard_reader();
+  EXPECT_EQ(ed->settings.insert_mode, 1);
+  ed->keyboard_reader();
+  EXPECT_EQ(ed->settings.insert_mode, 0);
+  ed->settings.insert_mode = 7;  // any other value becomes 0
+  ed->keyboard_reader();
+  EXPECT_EQ(ed->settings.insert_mode, 0);
+  kbd.push(std::string("\0\x43", 2));
+  ed->keyboard_reader();
+  EXPECT_TRUE(ed->reading.foreign_quotation);
+  kbd.push(std::string("\0\x44", 2));
+  ed->keyboard_reader();
+  EXPECT_FALSE(ed->reading.foreign_quotation);
+}
+
+TEST_F(KeyboardReader, ReadNumberTakesTheLeadingInteger) {
+  struct Case {
+    std::string line;
+    int16_t value;
+    int length;
+  };
+  const Case cases[] = {{"", 0, 0}, {"  42abc", 42, 7}, {"\t-7", -7, 3}, {"x12", 0, 3},
+                        {"+5", 5, 2}};
+  for (const Case& c : cases) {
+    kbd.push_line(c.line);
+    int16_t v = 99;
+    EXPECT_EQ(ed->read_number(v), c.length) << c.line;
+    EXPECT_EQ(v, c.value) << c.line;
+  }
+}
+
+class FileHelpers : public EditorFixture {};
+
+TEST_F(FileHelpers, CopyStopsAtTheEndMarkAndCompareSeesEveryByte) {
+  std::string big(200000, 'A');
+  std::ofstream(dir / "src.bin", std::ios::binary) << big << "BC\x1a" << "DE";
+  FileStream src, dst;
+  ASSERT_TRUE(src.open((dir / "src.bin").string(), "rb"));
+  ASSERT_TRUE(dst.open((dir / "dst.bin").string(), "w+b"));
+  std::ofstream(dir / "dst.bin", std::ios::binary) << "old content that is longer";
+  EXPECT_EQ(copy_file(src, dst), 0);
+  dst.flush();
+  EXPECT_EQ(read_file((dir / "dst.bin").string()), big + "BC");
+  EXPECT_EQ(compare_files(src, dst), 1);  // lengths differ: the source still has its tail
+
+  FileStream a, b;
+  std::ofstream(dir / "a", std::ios::binary) << big << "X";
+  std::ofstream(dir / "b", std::ios::binary) << big << "Y";
+  ASSERT_TRUE(a.open((dir / "a").string(), "rb"));
+  ASSERT_TRUE(b.open((dir / "b").string(), "rb"));
+  a.seek(17);
+  EXPECT_EQ(compare_files(a, b), 1);
+  EXPECT_EQ(a.tell(), 17);  // positions are restored
+  FileStream c;
+  ASSERT_TRUE(c.open((dir / "a").string(), "rb"));
+  EXPECT_EQ(compare_files(a, c), 0);
+  FileStream closed;
+  EXPECT_EQ(compare_files(a, closed), -1);
+}
+
+TEST_F(FileHelpers, CheckDocumentBytes) {
+  struct Case {
+    std::string body;
+    int result;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"AB\r\nCD\x0c_ \r\n", 0, nullptr},
+      {"AB\tC", 1, "9"},
+      {"AB`", 1, "96"},
+      {std::string("A\0B", 3), 1, "0"},
+      {"A\xff", 1, "255"},
+  };
+  for (const Case& c : cases) {
+    ed->doc.work.close();
+    ed->doc.scratch.close();
+    open_document(c.body);
+    std::string cat = "#99\n";
+    for (int i = 1; i < 15; ++i) cat += "m\n";
+    cat += "bad %d\n";
+    std::ofstream(ed->prefix + "msg", std::ios::binary) << cat;
+    ed->msg.close();
+    ASSERT_TRUE(ed->msg.open(ed->prefix + "msg"));
+    con.take();
+    ed->loop.screen_mode = 2;
+    EXPECT_EQ(check_document_bytes(*ed), c.result);
+    if (c.shown) {
+      EXPECT_EQ(con.text, std::string("bad ") + c.shown);
+      EXPECT_EQ(ed->loop.screen_mode, 0);
+      EXPECT_FALSE(ed->doc.work.is_open());
+    } else {
+      EXPECT_EQ(con.text, "");
+      EXPECT_EQ(ed->doc.work.tell(), ed->doc.work.length());
+    }
+  }
+}
+
+TEST_F(FileHelpers, SaveReplacesTheFileFollowsLinksKeepsPermissions) {
+  open_document("AB\r\n");
+  std::string target = (dir / "doc.bse").string();
+  std::ofstream(target, std::ios::binary) << "old";
+  ::chmod(target.c_str(), 0640);
+  std::string link = (dir / "link.bse").string();
+  ASSERT_EQ(::symlink("doc.bse", link.c_str()), 0);
+  ed->base_name = link;
+  ed->doc.work.seek(kBodyStart + 2);
+  ASSERT_EQ(save_document(*ed), 0);
+  EXPECT_EQ(read_file(target), work_bytes());
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(ed->doc.work.tell(), kBodyStart + 2);  // the work file keeps its place
+  EXPECT_TRUE(ed->base.is_open());
+  // No temporary file stays behind.
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) files += e.path().filename().string()[0] == '.';
+  EXPECT_EQ(files, 0);
+}
+
+TEST_F(FileHelpers, FailedSaveLeavesTheOldFile) {
+  open_document("AB\r\n");
+  ed->base_name = (dir / "gone" / "doc.bse").string();
+  EXPECT_EQ(save_document(*ed), 1);
+  std::filesystem::create_directories(dir / "isdir.bse");
+  ed->base_name = (dir / "isdir.bse").string();
+  EXPECT_EQ(save_document(*ed), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "isdir.bse"));
+}
+
+}  // namespace
+}  // namespace hapto
