@@ -90,21 +90,23 @@ void place_screen_cursor(Editor& ed, int column) {
   print_format(ed.con, "\x1b[1;%dH", {2 * column + 1});
 }
 
-// Device edition: the braille display shows the line again with the cursor at column. The
-// display link does this; nothing is sent while it is closed.
+// Device edition hooks, to be answered by the braille display link. With the link closed, and
+// in the screen-only edition, they do nothing.
+
+// The display shows the line again around column, with the cursor mark.
 void device_line_refresh(Editor& ed, int column) {
   if (!ed.device_active()) return;
   static_cast<void>(column);
 }
 
-// Device edition: true when the last packet from the display was a routing packet, which has
-// already moved the column. The display link answers this; with the link closed there is none.
+// True when the last packet from the display was a routing key, which has already moved the
+// column.
 bool device_routing_packet(Editor& ed) {
-  if (!ed.device_active()) return false;
+  static_cast<void>(ed);
   return false;
 }
 
-// Device edition: the packet type is forgotten after each key.
+// The packet type is forgotten after each key.
 void device_forget_packet(Editor& ed) {
   static_cast<void>(ed);
 }
@@ -180,7 +182,8 @@ bool next_line(Editor& ed) {
   return true;
 }
 
-// Steps 6 to 23: keys until the screen mode changes, a help request or Up.
+// One key after another until the screen mode changes, help is asked for, or Up (and in
+// pattern mode Down) ends the line.
 void key_loop(Editor& ed, bool pattern) {
   CursorState& cur = ed.doc.cur;
   LoopState& loop = ed.loop;
@@ -212,8 +215,9 @@ void key_loop(Editor& ed, bool pattern) {
         if (loop.ext_code == 0 && loop.screen_mode == mode) continue;
       }
     }
-    if (ed.settings.line_width > 0 && cur.column > ed.settings.line_width)
+    if (ed.settings.line_width > 0 && cur.column > ed.settings.line_width) {
       notice(ed, kMsgOverWidth);
+    }
     if (last_key == '-') loop.ext_code = scan::kDel;
     const uint8_t ext = loop.ext_code;
     if (ext == scan::kBackspace || ext == scan::kDel || ext == scan::kCtrlDel) {

@@ -111,6 +111,11 @@ void BM_PreviousLine(benchmark::State& state) {
   Editor& ed = doc().ed;
   const int32_t q = static_cast<int32_t>(doc().last_line());
   for (auto _ : state) {
+    // Start with the stream's block elsewhere, as after a move from far away.
+    state.PauseTiming();
+    ed.doc.work.seek(kBodyStart);
+    ed.doc.work.getc();
+    state.ResumeTiming();
     benchmark::DoNotOptimize(previous_line(ed, q));
   }
   report_memory(state);

@@ -19,7 +19,7 @@
 #include "support/fakes.hh"
 #include "translate/dictionary.hh"
 
-namespace hapto::test {
+namespace hapto::test::line_editing {
 
 inline std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -78,9 +78,9 @@ inline std::string dot_key_dictionary() {
   return bytes;
 }
 
-class EditorFixture : public ::testing::Test {
+class LineEditorFixture : public ::testing::Test {
  protected:
-  EditorFixture() : ed(Edition::kLite, kbd, con, clock) {}
+  LineEditorFixture() : ed(Edition::kLite, kbd, con, clock) {}
 
   void SetUp() override {
     std::string tmpl = (std::filesystem::temp_directory_path() / "hapto-le-XXXXXX").string();
@@ -172,4 +172,4 @@ class EditorFixture : public ::testing::Test {
   Editor ed;
 };
 
-}  // namespace hapto::test
+}  // namespace hapto::test::line_editing

@@ -14,11 +14,13 @@
 namespace hapto::test {
 namespace {
 
+using line_editing::LineEditorFixture;
+
 // Typed cells are inserted unless a test says otherwise.
-class LineEditorTest : public EditorFixture {
+class LineEditorTest : public LineEditorFixture {
  protected:
   void SetUp() override {
-    EditorFixture::SetUp();
+    LineEditorFixture::SetUp();
     ed.settings.insert_mode = 1;
   }
 };

@@ -12,6 +12,8 @@
 namespace hapto::test {
 namespace {
 
+using line_editing::LineEditorFixture;
+
 struct SearchCase {
   const char* name;
   std::string body;
@@ -29,7 +31,7 @@ struct SearchCase {
   int32_t position;  // work file position, from the body start
 };
 
-class SearchTest : public EditorFixture, public ::testing::WithParamInterface<SearchCase> {};
+class SearchTest : public LineEditorFixture, public ::testing::WithParamInterface<SearchCase> {};
 
 TEST_P(SearchTest, FindsOrKeepsTheCursor) {
   const SearchCase& c = GetParam();
@@ -102,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class SearchReportTest : public EditorFixture {};
+class SearchReportTest : public LineEditorFixture {};
 
 TEST_F(SearchReportTest, HitShowsPositionReport) {
   load("AB\r\nCD\r\nXCD\r\n");
