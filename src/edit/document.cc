@@ -289,7 +289,8 @@ void rejoin_tail(Editor& ed, int32_t x) {
   work.flush();
   scratch.flush();
   int64_t len = work.length();
-  int64_t at = x == -1 ? len : std::clamp<int64_t>(x, 0, len);
+  // -1 (or any offset before the file) means the current end: never cut into the header.
+  int64_t at = x < 0 ? len : std::min<int64_t>(x, len);
   work.set_length(at);
   scratch.seek(0);
   work.seek(at);
