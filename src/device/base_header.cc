@@ -56,6 +56,17 @@ int check_or_create_header(Editor& ed) {
   size_t length = std::strcspn(line, "\r\n");
   bool valid = length == kHeaderTextLength;
   for (int i = kFormatAt; valid && i < kFormatAt + 4; ++i) valid = is_digit(line[i]);
+  // The body starts right after CR LF at 512; a header line ended otherwise would shift it
+  // by a byte. A lone header at the end of the file gets its CR LF.
+  if (valid && !(line[kHeaderTextLength] == '\r' && line[kHeaderTextLength + 1] == '\n')) {
+    if (work.length() == static_cast<int64_t>(kHeaderTextLength)) {
+      work.seek(kHeaderTextLength);
+      work.write("\r\n", 2);
+      work.flush();
+    } else {
+      valid = false;
+    }
+  }
   if (!valid) {
     ed.show_message(14);
     ed.loop.screen_mode = 0;

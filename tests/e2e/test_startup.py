@@ -25,6 +25,7 @@ class StartUp(EditorTest):
             ("header of 513 characters", b" " * 505 + b"00013218\r\nAB\r\n", 14, None),
             ("CR inside the header", b" " * 300 + b"\r" + b" " * 203 + b"00013218\r\n", 14, None),
             ("letters in the format", b" " * 504 + b"00013x18\r\n", 14, None),
+            ("header ended by LF alone", b" " * 504 + b"00013218\nAB\r\n", 14, None),
             ("TAB in the body", HEADER_NEW + b"AB\tC\r\n", 15, "9"),
             ("byte 0x60 in the body", HEADER_NEW + b"AB`\r\n", 15, "96"),
             ("byte 0xFF in the body", HEADER_NEW + b"A\xff\r\n", 15, "255"),

@@ -98,14 +98,16 @@ TEST_F(BaseHeaderTest, HeaderValidity) {
   const std::string good_text = kFree + "00024017";
   const Case cases[] = {
       {"512 characters", good_text + "\r\nAB\r\n", true, 40, 17},
-      {"ended by LF alone", good_text + "\nAB", true, 40, 17},
+      // The body would start one byte early: refused rather than misread.
+      {"ended by LF alone", good_text + "\nAB", false, 0, 0},
+      {"ended by CR alone", good_text + "\rAB", false, 0, 0},
       {"letters in the page count", kFree + "ab122816\r\n", true, 28, 16},
       {"511 characters", good_text.substr(1) + "\r\n", false, 0, 0},
       {"513 characters", " " + good_text + "\r\n", false, 0, 0},
       {"CR at 300", good_text.substr(0, 300) + "\r" + good_text.substr(301) + "\r\n", false, 0, 0},
       {"letter in the line width", kFree + "00013a18\r\n", false, 0, 0},
       {"letter in lines per page", kFree + "0001321x\r\n", false, 0, 0},
-      {"no line end at all", good_text, true, 40, 17},
+      {"no line end at all", good_text, true, 40, 17},  // gets its CR LF below
       {"one long line", good_text + good_text + "\r\n", false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -134,7 +136,8 @@ TEST_F(BaseHeaderTest, HeaderValidity) {
       EXPECT_EQ(ed.settings.line_width, 32);
       EXPECT_EQ(ed.settings.lines_per_page, 18);
     }
-    EXPECT_EQ(file(), c.bytes);  // the check never changes an existing file
+    // The check changes a file only to end a lone header line.
+    EXPECT_EQ(file(), c.bytes == good_text ? good_text + "\r\n" : c.bytes);
   }
 }
 
