@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/leading_number.hh"
+
 #include "edit/edit_screen.hh"
 
 namespace hapto {
@@ -97,19 +99,7 @@ int Editor::read_text_line(std::string& out) {
 int Editor::read_number(int16_t& value) {
   std::string line;
   int len = read_text_line(line);
-  value = 0;
-  if (len == 0) return 0;
-  size_t i = 0;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-  long v = 0;
-  while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
-    v = v * 10 + (line[i++] - '0');
-    if (v > 100000) v = 100000;  // keeps the arithmetic bounded; the value wraps to 16 bits below
-  }
-  if (negative) v = -v;
-  value = static_cast<int16_t>(v);
+  value = len == 0 ? 0 : leading_number(line);
   return len;
 }
 

@@ -2,20 +2,13 @@
 
 #include <cstdio>
 
+#include "common/leading_number.hh"
+
 namespace hapto {
 namespace {
 
-// Leading decimal integer: blanks and tabs skipped, optional sign, 16 bits; no digits give 0.
-int16_t option_number(const std::string& s, size_t i) {
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  long v = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-    v = v * 10 + (s[i++] - '0');
-    if (v > 1000000) v = 1000000;
-  }
-  return static_cast<int16_t>(negative ? -v : v);
+int16_t option_number(const std::string& line, size_t from) {
+  return leading_number(std::string_view(line).substr(from));
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace hapto {
+
+// The leading decimal integer of a typed or read text: blanks and tabs skipped, an optional
+// sign, digits up to the first other character; 0 when no digit follows. Kept in 16 bits.
+int16_t leading_number(std::string_view text);
+
+}  // namespace hapto
