@@ -17,7 +17,11 @@ int editor_main(Edition edition, int argc, char** argv) {
   TerminalConsole console(terminal.out_fd());
   TerminalKeyboard keyboard(terminal, &console);
   SystemClock clock;
+  // No automatic wrap: a reading longer than the row stops at the margin instead of running
+  // over the rows below and scrolling the screen.
+  console.write("\x1b[?7l");
   int code = run_editor(edition, argc, argv, keyboard, console, clock);
+  console.write("\x1b[?7h");
   console.flush();
   terminal.restore();
   return code;

@@ -1,7 +1,10 @@
 """A small harness that runs the real editors in tmux (80x25, UTF-8) and reads their screen."""
 
+import fcntl
 import os
 import re
+import struct
+import termios
 import shutil
 import subprocess
 import tempfile
@@ -11,6 +14,10 @@ import unittest
 BIN_DIR = os.environ.get("HAPTO_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 
 HEADER_NEW = b" " * 504 + b"00013218\r\n"
+
+# Generous: a loaded machine or a sanitizer build is slow, and every wait ends as soon as the
+# screen is right.
+TIMEOUT = float(os.environ.get("HAPTO_E2E_TIMEOUT", "30"))
 
 
 def header(pages=1, width=32, lines=18):
@@ -97,16 +104,78 @@ class Editor:
         cmd = " ".join(_quote(a) for a in [os.path.join(self.bin, self.program)] + self.args)
         env_cmd = "cd %s && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen %s" % (_quote(self.cwd), cmd)
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "e2e", env_cmd)
+        # A key that arrives before the editor has looked for typed-ahead keys ends it at once
+        # (that is its rule), so nothing is sent until it has drawn something.
+        deadline = time.time() + TIMEOUT
+        while time.time() < deadline:
+            if self.screen().strip() or self.dead():
+                break
+            time.sleep(0.02)
+        self.wait_idle()
         return self
 
     def keys(self, *keys):
-        """tmux key names (Up, C-Up, F8, Enter, Escape ...)."""
-        self.tmux("send-keys", "-t", "e2e", *keys)
-        time.sleep(0.05)
+        """tmux key names (Up, C-Up, F8, Enter, Escape ...), one at a time."""
+        for k in keys:
+            self.tmux("send-keys", "-t", "e2e", k)
+            self.wait_idle()
 
     def type(self, text):
-        self.tmux("send-keys", "-t", "e2e", "-l", text)
-        time.sleep(0.05)
+        for ch in text:
+            self.tmux("send-keys", "-t", "e2e", "-l", ch)
+            self.wait_idle()
+
+    def _pids(self):
+        exe = os.path.realpath(os.path.join(self.bin, self.program))
+        pids = []
+        for name in os.listdir("/proc"):
+            if name.isdigit():
+                try:
+                    if os.readlink("/proc/%s/exe" % name) == exe:
+                        pids.append(name)
+                except OSError:
+                    pass
+        return pids
+
+    def _pending_input(self):
+        tty = self.tmux("display-message", "-p", "-t", "e2e", "#{pane_tty}", check=False).stdout.strip()
+        try:
+            fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        except OSError:
+            return 0
+        try:
+            return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+        finally:
+            os.close(fd)
+
+    def _sleeping(self):
+        for pid in self._pids():
+            try:
+                with open("/proc/%s/stat" % pid) as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] != "S":
+                        return False
+            except OSError:
+                pass
+        return True
+
+    def wait_idle(self, timeout=TIMEOUT):
+        """Waits until the editor has read every key sent, is waiting again and the screen
+        has settled: what is on the screen then belongs to the last key."""
+        deadline = time.time() + timeout
+        last, stable = None, 0
+        while time.time() < deadline:
+            if self.dead():
+                return
+            scr = self.screen()
+            if self._pending_input() == 0 and self._sleeping() and scr == last:
+                stable += 1
+                if stable >= 2:
+                    return
+            else:
+                stable = 0
+            last = scr
+            time.sleep(0.02)
+        raise AssertionError("editor never became idle; screen was:\n" + (last or ""))
 
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", "e2e").stdout
@@ -115,7 +184,7 @@ class Editor:
         rows = self.screen().split("\n")
         return rows[n - 1] if n - 1 < len(rows) else ""
 
-    def wait_for(self, what, timeout=5.0):
+    def wait_for(self, what, timeout=TIMEOUT):
         deadline = time.time() + timeout
         last = ""
         while time.time() < deadline:
@@ -130,7 +199,7 @@ class Editor:
                         check=False).stdout.split()
         return out and out[0] == "1"
 
-    def wait_exit(self, timeout=5.0):
+    def wait_exit(self, timeout=TIMEOUT):
         deadline = time.time() + timeout
         while time.time() < deadline:
             out = self.tmux("display-message", "-p", "-t", "e2e",
@@ -146,15 +215,11 @@ class Editor:
         return tuple(int(x) for x in m.groups()) if m else None
 
     def ask_report(self):
-        before = self.row(22)
         self.type("/")
-        deadline = time.time() + 5
-        while time.time() < deadline:
-            rep = self.report()
-            if rep is not None:
-                return rep
-            time.sleep(0.03)
-        raise AssertionError("no position report; row 22 was %r (before %r)" % (self.row(22), before))
+        rep = self.report()
+        if rep is None:
+            raise AssertionError("no position report; row 22 was %r" % self.row(22))
+        return rep
 
     def close(self):
         self.tmux("kill-server", check=False)

@@ -83,6 +83,31 @@ class StartUp(EditorTest):
         os.chmod(ed.path("doc.bse"), 0o600)
         self.assertEqual(ed.read("doc.bse"), data)
 
+    def test_empty_document_gets_a_header_when_saved(self):
+        ed = self.editor("haptolt", ["empty.bse"], files={"empty.bse": b""})
+        self.assertEqual(ed.ask_report(), (1, 1, 1))
+        self.assertEqual(ed.read("empty.bse"), b"")  # stays empty until saved
+        ed.keys("Escape")
+        ed.wait_for(catalogue_message(9).strip()[:4])
+        ed.keys("Enter")
+        self.assertEqual(ed.wait_exit(), 0)
+        self.assertEqual(ed.read("empty.bse"), HEADER_NEW)
+
+    def test_lines_longer_than_the_line_buffer(self):
+        # 1500 cells: read in pieces of 1023 bytes; nothing is lost or changed.
+        data = HEADER_NEW + b"A" * 1500 + b"\r\nBC\r\n"
+        ed = self.editor("haptolt", ["long.bse"], files={"long.bse": data})
+        ed.wait_for(catalogue_message(79).strip()[:4])  # longer than the line width
+        ed.keys("End")
+        self.assertEqual(ed.ask_report(), (1, 1, 1024))
+        ed.keys("Right")
+        self.assertEqual(ed.ask_report()[1], 1)
+        ed.keys("C-PageDown")
+        self.assertEqual(ed.ask_report(), (1, 3, 1))
+        ed.keys("Escape")
+        self.assertEqual(ed.wait_exit(), 0)
+        self.assertEqual(ed.read("long.bse"), data)
+
     def test_help_option(self):
         ed = self.editor("haptolt", ["/?"])
         ed.wait_for(catalogue_message(92).strip()[:4])
