@@ -13,6 +13,8 @@ import unittest
 
 BIN_DIR = os.environ.get("HAPTO_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 
+PROGRAM_FILES = {"hapto", "haptolt", "lexmake", "haptochk", "HAPTO.msg", "HAPTO.gdc", "sample.bse"}
+
 HEADER_NEW = b" " * 504 + b"00013218\r\n"
 
 # Generous: a loaded machine or a sanitizer build is slow, and every wait ends as soon as the
@@ -71,9 +73,11 @@ class Editor:
         self.tmp = keep_dir or tempfile.mkdtemp(prefix="hapto-e2e-")
         self.bin = os.path.join(self.tmp, "bin")
         if not os.path.isdir(self.bin):
-            shutil.copytree(BIN_DIR, self.bin, symlinks=True,
-                            ignore=shutil.ignore_patterns("HAPTO.tnj", "HAPTO.tmp", "HAPTO.log",
-                                                          "HAPTO.cfg", "HAPTO.bse", "*.bak"))
+            # The ready program directory: the programs and their data, nothing left by a run.
+            os.makedirs(self.bin)
+            for name in os.listdir(BIN_DIR):
+                if name in PROGRAM_FILES or name.endswith(".dic"):
+                    shutil.copy2(os.path.join(BIN_DIR, name), self.bin)
         for name, data in (files or {}).items():
             with open(os.path.join(self.tmp, name), "wb") as f:
                 f.write(data)

@@ -165,6 +165,17 @@ class EndOfRun(EditorTest):
                     self.assertEqual(body, self.DOC)
                     self.assertMessageShown(ed.screen(), 10)
 
+    def test_device_edition_without_a_display(self):
+        # A display that cannot be reached leaves the editor working on the screen alone.
+        ed = self.editor("hapto", ["doc.bse"], files={"doc.bse": self.DOC},
+                         settings=b"-x\n-c /nonexistent/tty\n")
+        self.assertEqual(ed.ask_report(), (1, 1, 1))
+        ed.keys("Enter", "Tab", "Escape")
+        ed.wait_for(catalogue_message(9).strip()[:4])
+        ed.type("y")
+        self.assertEqual(ed.wait_exit(), 0)
+        self.assertEqual(ed.read("doc.bse"), HEADER_NEW + b"\r\nAB\r\nCD\r\n")
+
     def test_other_key_goes_back_to_editing(self):
         ed = self.changed_editor()
         ed.keys("Escape")
