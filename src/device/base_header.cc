@@ -36,6 +36,20 @@ std::string format_digits(int line_width, int lines_per_page) {
   return text;
 }
 
+// The first line of the file up to and including its LF, at most the line buffer size - 1
+// bytes. Only LF ends it: an FF among the free header characters is header text like any
+// other, not a page break.
+void read_header_line(FileStream& work, char (&line)[kLineBufferSize]) {
+  size_t n = 0;
+  while (n + 1 < sizeof line) {
+    const int c = work.getc();
+    if (c < 0) break;
+    line[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  line[n] = '\0';
+}
+
 }  // namespace
 
 int check_or_create_header(Editor& ed) {
@@ -51,7 +65,7 @@ int check_or_create_header(Editor& ed) {
     return 0;
   }
   char line[kLineBufferSize];
-  read_line(line, kLineBufferSize, work);
+  read_header_line(work, line);
   // The header text ends at the first CR, else at the first LF (or at a 0 byte).
   size_t length = std::strcspn(line, "\r\n");
   bool valid = length == kHeaderTextLength;
@@ -86,7 +100,9 @@ void update_page_count(Editor& ed) {
   const int64_t pos = work.tell();
   const int16_t page = c.page, line = c.line, column = c.column;
   locate_position(ed, -1);
-  int pages = (c.page == 0 || c.line > 0) ? c.page + 1 : c.page;
+  // A page is counted when it holds a line: a finished one (line > 0) or a last line without
+  // an ending (column > 0), which would otherwise be left out of the count.
+  int pages = (c.page == 0 || c.line > 0 || c.column > 0) ? c.page + 1 : c.page;
   pages = std::clamp(pages, 1, 9999);
   char digits[8];
   std::snprintf(digits, sizeof digits, "%04d", pages);

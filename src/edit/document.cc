@@ -317,6 +317,7 @@ void insert_at_cursor(Editor& ed, int32_t x, uint8_t key, uint8_t under) {
     cut_tail(ed, x);
   }
   if (key == kCr) {
+    // A negative indent writes no blanks and must not leave a negative column.
     const int indent = std::max<int>(0, ed.settings.indent);
     std::string bytes = "\r\n";
     bytes.append(static_cast<size_t>(indent), ' ');

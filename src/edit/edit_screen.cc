@@ -177,7 +177,8 @@ void edit_screen(Editor& ed) {
       if (x != scan::kUp && x != scan::kDown && x != 0) {
         show_cursor_cell(ed, cur.column);
       } else {
-        // The cell is not spoken again, but the screen cursor still goes to it.
+        // After a move by line the cell's reading is not printed again, but the screen cursor
+        // still goes to the cell: it would otherwise stay wherever the last output left it.
         char buf[24];
         std::snprintf(buf, sizeof buf, "\x1b[1;%dH", 2 * cur.column + 2);
         ed.print(buf);
@@ -293,8 +294,12 @@ void edit_screen(Editor& ed) {
         read_line(cur.line_buffer, kLineBufferSize, work);
         advance_line(ed, kind);
         if (s.read_only && cur.line == 0) {
-          // A document read in read-only mode skips the first line of each page.
-          read_line(cur.line_buffer, kLineBufferSize, work);
+          // A document read in read-only mode skips the first line of each page. A last line
+          // without an ending has nothing after it to skip to: skipping it would leave the
+          // cursor inside it, where Up no longer moves, so the cursor stays on it.
+          const int64_t first_line = work.tell();
+          int got = read_line(cur.line_buffer, kLineBufferSize, work);
+          if (ending_kind_of(cur.line_buffer, got) == 0) work.seek(first_line);
           locate_position(ed, static_cast<int32_t>(work.tell()));
         }
         step = Step::kLoad;

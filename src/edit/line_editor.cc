@@ -68,7 +68,9 @@ void set_line_buffer(CursorState& cur, std::string_view text) {
   cur.cell_count = cell_count(cur.line_buffer);
 }
 
-// How many cells the pattern may hold: the line width, within the pattern buffer.
+// How many cells the pattern may hold: the line width, within the pattern buffer. A line
+// width of 0 (or below) sets no width, as for the width warning, so the pattern is not cut to
+// nothing.
 int pattern_limit(const Editor& ed) {
   int w = ed.settings.line_width;
   if (w <= 0 || w > kMaxPatternCells) return kMaxPatternCells;
@@ -132,8 +134,9 @@ void take_line(Editor& ed) {
   cut_tail(ed, t);
   ed.doc.scratch.seek(0);
   work.seek(cur.line_start);
-  int16_t n = static_cast<int16_t>(buffer_length(cur.line_buffer));
-  cur.column = std::clamp<int16_t>(cur.column, 0, n);
+  // The cursor stands on a cell or on the line ending's first byte, never between CR and LF,
+  // where a typed cell would split the line ending.
+  cur.column = std::clamp<int16_t>(cur.column, 0, cur.cell_count);
 }
 
 // Every way out of text mode: the line buffer and the lines left in the scratch file go back
@@ -528,6 +531,7 @@ void adjust_timeout(Editor& ed) {
   int64_t step = t / 200;
   if (ed.loop.ext_code == scan::kPgUp) t -= step;
   if (ed.loop.ext_code == scan::kPgDn) t += step;
+  // Never below 0, and never past what the time-out setting holds.
   t = std::clamp<int64_t>(t, 0, INT32_MAX);
   ed.settings.chord_timeout = static_cast<int32_t>(t);
   // A divisor below 1 would divide by zero; the value is then shown as it stands.

@@ -39,7 +39,8 @@ bool starts_with(const std::string& s, const char* prefix) {
 }
 
 // A signed decimal number as the C library reads one: blanks and tabs skipped, optional sign,
-// digits up to the first other character; 0 when no digit follows.
+// digits up to the first other character; 0 when no digit follows. Digits beyond nine stop
+// counting, so an absurd number in a catalogue cannot overflow.
 long leading_number(const std::string& s, size_t from) {
   size_t i = from;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;

@@ -39,6 +39,8 @@ void load_dictionaries(Dictionaries& d, std::string_view main_bytes, std::string
   fill_table(d.zen, zen_bytes);
 
   // The count is trusted for where section 2 starts; a short file counts missing bytes as 0.
+  // A count so large that the start would wrap round 16 bits must not point back into
+  // section 1: the start then lies past the table and section 2 is empty.
   uint32_t n = 0;
   if (key_bytes.size() > 0) n = static_cast<uint8_t>(key_bytes[0]);
   if (key_bytes.size() > 1) n |= static_cast<uint32_t>(static_cast<uint8_t>(key_bytes[1])) << 8;

@@ -262,7 +262,7 @@ void show_reading(ReadingState& st, const Dictionaries& d, Console& console, con
   size_t s = c;
   if (!st.cleanup) {
     // From byte c on the previous reading takes the new one; only an earlier change moves the
-    // start back.
+    // start back. Bytes past the end of the previous reading count as changed.
     const size_t limit = std::min(c, st.built_length);
     for (size_t i = 0; i < limit; ++i) {
       if (byte_at(st.previous, i) != byte_at(r, i)) {

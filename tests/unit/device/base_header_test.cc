@@ -108,6 +108,9 @@ TEST_F(BaseHeaderTest, HeaderValidity) {
       {"letter in the line width", kFree + "00013a18\r\n", false, 0, 0},
       {"letter in lines per page", kFree + "0001321x\r\n", false, 0, 0},
       {"no line end at all", good_text, true, 40, 17},  // gets its CR LF below
+      // Free header characters are text, whatever their value.
+      {"FF among the free characters",
+       good_text.substr(0, 100) + "\f" + good_text.substr(101) + "\r\nAB\r\n", true, 40, 17},
       {"one long line", good_text + good_text + "\r\n", false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -156,6 +159,8 @@ TEST_F(BaseHeaderTest, UpdatePageCount) {
       {"one line more", repeat(line, 19), 18, "0002"},
       {"FF after a full page", repeat(line, 18) + "\f", 18, "0002"},
       {"FF then a line", "A\fB\r\n", 18, "0002"},
+      {"FF then a last line without ending", "A\fB", 18, "0002"},
+      {"a last line without ending on a new page", repeat(line, 2) + "C", 2, "0002"},
       {"two full pages", repeat(line, 36), 18, "0002"},
       {"lines per page 0", repeat(line, 50), 0, "0001"},
       {"clamped to 9999", repeat("\r\n", 10050), 1, "9999"},

@@ -143,6 +143,24 @@ TEST_F(EditScreen, ReadOnlyViewerSkipsTheFirstLineOfEachPage) {
   EXPECT_EQ(ed->loop.screen_mode, 0);
 }
 
+TEST_F(EditScreen, ReadOnlyDownOntoALastLineThatBeginsAPageStaysOnIt) {
+  // The last line has no ending and is the first line of page 2: there is no line after it to
+  // skip to, so the cursor lands on it, and Up goes back to the line before.
+  open_document("AB\r\nCD\r\nEF");
+  ed->settings.read_only = true;
+  ed->settings.lines_per_page = 2;
+  ext(scan::kDown);
+  ext(scan::kDown);
+  keys("/");
+  ext(scan::kUp);
+  keys("\x1b");
+  run();
+  EXPECT_NE(con.text.find("P2-L1-C1"), std::string::npos) << con.text;
+  EXPECT_EQ(cur().line_start, kBodyStart + 4);
+  EXPECT_EQ(cur().page, 0);
+  EXPECT_EQ(cur().line, 1);
+}
+
 TEST_F(EditScreen, UpFromLineZeroLandsAtColumnZeroOfThePreviousPage) {
   std::string body_text;
   for (int i = 0; i < 19; ++i) body_text += "ABCD\r\n";

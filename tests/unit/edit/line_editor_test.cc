@@ -346,6 +346,15 @@ TEST_F(LineEditorTest, ThreeCellsAtLineEndThenTab) {
   EXPECT_TRUE(shown(3));
 }
 
+TEST_F(LineEditorTest, ColumnPastTheCellsStaysBeforeTheLineEnding) {
+  load("AB\r\nCD\r\n");
+  place(kBodyStart, 3);  // on the LF
+  kbd.push("X\t");
+  line_editor(ed);
+  EXPECT_EQ(body(), "ABX\r\nCD\r\n");
+  EXPECT_EQ(ed.doc.cur.column, 3);
+}
+
 TEST_F(LineEditorTest, ReadOnlyDoesNotOpen) {
   load("AB\r\n");
   ed.settings.read_only = true;
