@@ -124,7 +124,9 @@ void search_backward(Editor& ed) {
   }
   while (m < 0 && q > kBodyStart) {
     if (previous_line(ed, q) == 1) break;
+    const int32_t before = q;
     q = static_cast<int32_t>(work.tell());
+    if (q >= before) break;  // not at a line start: nothing earlier can be reached safely
     const int len = read_search_line(work, line, kLineBufferSize);
     if (len == 0) break;
     work.seek(q);

@@ -131,3 +131,22 @@ TEST_F(SearchReportTest, EmptyPatternDoesNothing) {
 
 }  // namespace
 }  // namespace hapto::test
+
+namespace hapto::test {
+namespace {
+
+class SearchGuard : public line_editing::LineEditorFixture {};
+
+// A backward search that starts inside a line (no screen leaves it there today) must end
+// rather than spin on a position that has no line start before it.
+TEST_F(SearchGuard, BackwardFromInsideALineEnds) {
+  load("AB\r\nCDEF\r\n");
+  set_pattern("AB");
+  place(kBodyStart + 6, 0);  // between D and E
+  search_backward(ed);
+  EXPECT_TRUE(shown(124));
+  EXPECT_EQ(body(), "AB\r\nCDEF\r\n");
+}
+
+}  // namespace
+}  // namespace hapto::test
