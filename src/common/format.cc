@@ -95,8 +95,13 @@ void walk_format(std::string_view fmt, std::initializer_list<FmtArg> args, Sjis 
 
 void print_format(Console& console, std::string_view fmt, std::initializer_list<FmtArg> args) {
   walk_format(
-      fmt, args, [&](std::string_view s) { if (!s.empty()) console.write(s); },
-      [&](std::string_view s) { if (!s.empty()) console.write_native(s); });
+      fmt, args,
+      [&](std::string_view s) {
+        if (!s.empty()) console.write(s);
+      },
+      [&](std::string_view s) {
+        if (!s.empty()) console.write_native(s);
+      });
 }
 
 std::string format_text(std::string_view fmt, std::initializer_list<FmtArg> args) {

@@ -48,12 +48,18 @@ int key_translation(Editor& ed, int key) {
     case '-':
       ed.loop.ext_code = scan::kDel;
       return key;
-    case 'F': return '1';
-    case 'D': return '2';
-    case 'S': return '3';
-    case 'J': return '4';
-    case 'K': return '5';
-    case 'L': return '6';
+    case 'F':
+      return '1';
+    case 'D':
+      return '2';
+    case 'S':
+      return '3';
+    case 'J':
+      return '4';
+    case 'K':
+      return '5';
+    case 'L':
+      return '6';
     case 'Q':
     case 'q':
       if (ed.lite()) ed.loop.screen_mode = 0;
@@ -90,7 +96,7 @@ void word_move(Editor& ed, const char* buf, int16_t& column) {
   auto blank = [&](int i) { return static_cast<unsigned char>(buf[i]) <= 0x20; };
   if (ed.loop.ext_code == scan::kCtrlRight) {
     int n = cell_count(buf);
-    while (c < n && static_cast<unsigned char>(buf[c]) > 0x20) ++c;
+    while (c<n&& static_cast<unsigned char>(buf[c])> 0x20) ++c;
     while (c < n && buf[c] == ' ') ++c;
   } else {
     const int start = c;
@@ -362,7 +368,8 @@ void edit_screen(Editor& ed) {
     if (ext == scan::kRight) cur.column = static_cast<int16_t>(cur.column + 1);
     if (ext == scan::kHome) cur.column = 0;
     if (ext == scan::kEnd) cur.column = cur.cell_count;
-    if (ext == scan::kCtrlLeft || ext == scan::kCtrlRight) word_move(ed, cur.line_buffer, cur.column);
+    if (ext == scan::kCtrlLeft || ext == scan::kCtrlRight)
+      word_move(ed, cur.line_buffer, cur.column);
     if (cur.column < 0) {
       if (previous_line(ed, cur.line_start) == 1) {
         set_notice(ed, 73);

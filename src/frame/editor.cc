@@ -3,24 +3,39 @@
 #include <cstdio>
 
 #include "common/leading_number.hh"
-
 #include "edit/edit_screen.hh"
 
 namespace hapto {
 
-int EditorKeyHost::keyboard_reader() { return ed_.keyboard_reader(); }
-bool EditorKeyHost::key_waiting() { return ed_.kbd.key_waiting(); }
-bool EditorKeyHost::poll_pass() { return ed_.poll_pass(); }
-int16_t EditorKeyHost::screen_mode() { return ed_.loop.screen_mode; }
-uint8_t& EditorKeyHost::ext_code() { return ed_.loop.ext_code; }
-int EditorKeyHost::key_entry_mode() { return ed_.settings.key_entry_mode; }
-int32_t EditorKeyHost::chord_timeout() { return ed_.settings.chord_timeout; }
+int EditorKeyHost::keyboard_reader() {
+  return ed_.keyboard_reader();
+}
+bool EditorKeyHost::key_waiting() {
+  return ed_.kbd.key_waiting();
+}
+bool EditorKeyHost::poll_pass() {
+  return ed_.poll_pass();
+}
+int16_t EditorKeyHost::screen_mode() {
+  return ed_.loop.screen_mode;
+}
+uint8_t& EditorKeyHost::ext_code() {
+  return ed_.loop.ext_code;
+}
+int EditorKeyHost::key_entry_mode() {
+  return ed_.settings.key_entry_mode;
+}
+int32_t EditorKeyHost::chord_timeout() {
+  return ed_.settings.chord_timeout;
+}
 
 void Editor::show_message(int n) {
   if (auto text = msg.message_text(n)) con.write(*text);
 }
 
-std::optional<std::string> Editor::message_text(int n) { return msg.message_text(n); }
+std::optional<std::string> Editor::message_text(int n) {
+  return msg.message_text(n);
+}
 
 void Editor::show_message_format(int n, std::initializer_list<FmtArg> args) {
   if (auto text = msg.message_text(n)) print_format(con, *text, args);

@@ -71,8 +71,8 @@ struct Editor {
   bool reuse_work_file = false;
   bool auto_advance = false;
   std::array<char, kPatternSize> search_pattern{};  // cell codes, 0-terminated
-  std::string input;                                 // the shared input buffer: last typed line
-  bool link_open = false;                            // the braille display link is open
+  std::string input;                                // the shared input buffer: last typed line
+  bool link_open = false;                           // the braille display link is open
   int file_op_result = 0;
 
   bool lite() const { return edition == Edition::kLite; }

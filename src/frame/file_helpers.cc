@@ -115,7 +115,8 @@ int save_document(Editor& ed) {
   bool existed = ::stat(target.c_str(), &st) == 0;
   if (existed && S_ISDIR(st.st_mode)) return 1;
 
-  std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  std::string base =
+      target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
   std::string tmp = dir_of(target) + "/." + base + ".save-XXXXXX";
   std::vector<char> name(tmp.begin(), tmp.end());
   name.push_back('\0');
@@ -148,7 +149,8 @@ int save_document(Editor& ed) {
   if (ok) ok = ::fchmod(fd, mode) == 0;
   if (ok && existed) {
     // Keep the owner where we may; failing that is not a reason to refuse the save.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* not permitted: the file becomes ours */ }
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* not permitted: the file becomes ours */
+    }
   }
   if (ok) ok = ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;

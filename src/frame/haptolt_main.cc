@@ -1,3 +1,5 @@
 #include "frame/terminal_session.hh"
 
-int main(int argc, char** argv) { return hapto::editor_main(hapto::Edition::kLite, argc, argv); }
+int main(int argc, char** argv) {
+  return hapto::editor_main(hapto::Edition::kLite, argc, argv);
+}

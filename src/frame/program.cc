@@ -61,7 +61,9 @@ bool equals_ignore_case(const char* a, const char* b) {
 }
 
 // The remembered document of the last run; the log file comes with its own work.
-int read_log(Editor&) { return 1; }
+int read_log(Editor&) {
+  return 1;
+}
 void write_log(Editor&) {}
 void make_backup(Editor&) {}
 
@@ -257,8 +259,7 @@ void screen_mode_loop(Editor& ed) {
   }
 }
 
-int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& con,
-               Clock& clock) {
+int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& con, Clock& clock) {
   Editor ed(edition, kbd, con, clock);
   ed.program_dir = program_directory(argc > 0 ? argv[0] : "");
   ed.prefix = ed.program_dir + "HAPTO.";

@@ -22,16 +22,36 @@ void apply_option_line(Settings& s, const std::string& line, Edition edition) {
       s.chord_timeout = option_number(line, 2);
       if (line.size() > 2 && line[2] == '.') s.measure_at_start = true;
       break;
-    case 'b': s.backup_on_save = true; break;
-    case 'd': s.announce_deletions = true; break;
-    case 'f': s.keep_log = true; break;
-    case 'i': s.insert_mode = 1; break;
-    case 'k': s.search_restriction = option_number(line, 2); break;
-    case 'l': s.line_width = option_number(line, 2); break;
-    case 'n': s.key_entry_mode = option_number(line, 2); break;
-    case 'o': s.base_name = line.substr(2); break;
-    case 'p': s.lines_per_page = option_number(line, 2); break;
-    case 'q': s.output_width = option_number(line, 2); break;
+    case 'b':
+      s.backup_on_save = true;
+      break;
+    case 'd':
+      s.announce_deletions = true;
+      break;
+    case 'f':
+      s.keep_log = true;
+      break;
+    case 'i':
+      s.insert_mode = 1;
+      break;
+    case 'k':
+      s.search_restriction = option_number(line, 2);
+      break;
+    case 'l':
+      s.line_width = option_number(line, 2);
+      break;
+    case 'n':
+      s.key_entry_mode = option_number(line, 2);
+      break;
+    case 'o':
+      s.base_name = line.substr(2);
+      break;
+    case 'p':
+      s.lines_per_page = option_number(line, 2);
+      break;
+    case 'q':
+      s.output_width = option_number(line, 2);
+      break;
     case 's':
       s.timeout_divisor = option_number(line, 2);
       if (s.timeout_divisor < 1) s.timeout_divisor = 100;
@@ -39,14 +59,22 @@ void apply_option_line(Settings& s, const std::string& line, Edition edition) {
     default:
       if (!device) return;
       switch (opt) {
-        case 'e': s.hide_reading = true; break;
-        case 'w': s.device_header_variant = true; break;
+        case 'e':
+          s.hide_reading = true;
+          break;
+        case 'w':
+          s.device_header_variant = true;
+          break;
         case 'x':
           s.device_link = true;
           s.device_input = true;
           break;
-        case 'y': s.device_input = true; break;
-        case 'z': s.device_cells = option_number(line, 2); break;
+        case 'y':
+          s.device_input = true;
+          break;
+        case 'z':
+          s.device_cells = option_number(line, 2);
+          break;
         case 'c': {
           // The serial device of the braille display, a path; blanks around it do not count.
           size_t b = line.find_first_not_of(" \t", 2);
@@ -54,7 +82,8 @@ void apply_option_line(Settings& s, const std::string& line, Edition edition) {
           if (b != std::string::npos) s.device_path = line.substr(b, e - b + 1);
           break;
         }
-        default: break;
+        default:
+          break;
       }
   }
 }

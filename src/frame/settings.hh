@@ -8,24 +8,24 @@ namespace hapto {
 
 // Process-wide settings with their defaults. Option letters in comments.
 struct Settings {
-  int32_t chord_timeout = 0;      // -a, polling passes; 0 = no time-out
-  bool measure_at_start = false;  // -a with a value starting with "."
-  bool backup_on_save = false;    // -b
-  bool announce_deletions = false;  // -d
-  bool hide_reading = false;      // -e (device edition)
-  bool keep_log = false;          // -f
-  int16_t insert_mode = 0;        // -i, toggled by Ins
-  int16_t search_restriction = 0;  // -k
-  int16_t line_width = 32;        // -l
-  int16_t key_entry_mode = 0;     // -n
-  std::string base_name;          // -o
-  int16_t lines_per_page = 18;    // -p
-  int16_t output_width = 28;      // -q
-  int16_t timeout_divisor = 100;  // -s
-  bool device_header_variant = false;  // -w
-  bool device_link = false;       // -x: also the state of the link between passes
-  bool device_input = false;      // -y
-  int16_t device_cells = 46;      // -z
+  int32_t chord_timeout = 0;               // -a, polling passes; 0 = no time-out
+  bool measure_at_start = false;           // -a with a value starting with "."
+  bool backup_on_save = false;             // -b
+  bool announce_deletions = false;         // -d
+  bool hide_reading = false;               // -e (device edition)
+  bool keep_log = false;                   // -f
+  int16_t insert_mode = 0;                 // -i, toggled by Ins
+  int16_t search_restriction = 0;          // -k
+  int16_t line_width = 32;                 // -l
+  int16_t key_entry_mode = 0;              // -n
+  std::string base_name;                   // -o
+  int16_t lines_per_page = 18;             // -p
+  int16_t output_width = 28;               // -q
+  int16_t timeout_divisor = 100;           // -s
+  bool device_header_variant = false;      // -w
+  bool device_link = false;                // -x: also the state of the link between passes
+  bool device_input = false;               // -y
+  int16_t device_cells = 46;               // -z
   std::string device_path = "/dev/ttyS0";  // -c, the serial device of the braille display
 
   // No option line: the settings screen changes these.
@@ -45,8 +45,7 @@ class DeviceLinkOpener {
   virtual void pause_one_second() = 0;
 };
 
-void read_settings(Settings& s, const std::string& path, Edition edition,
-                   DeviceLinkOpener* opener);
+void read_settings(Settings& s, const std::string& path, Edition edition, DeviceLinkOpener* opener);
 
 // Applies one option line (already cut at its line end); exposed for tests.
 void apply_option_line(Settings& s, const std::string& line, Edition edition);

@@ -8,10 +8,10 @@ namespace hapto {
 
 // The three dictionary tables, filled once at start-up and read-only afterwards.
 struct Dictionaries {
-  std::array<uint8_t, 512> main{};   // 4-byte records: pattern, cell code, 2-byte reading
-  std::array<uint8_t, 512> keys{};   // key records of both sections, after the count
-  std::array<uint8_t, 1280> zen{};   // 8-byte records: search text, replacement
-  uint16_t section2_start = 0;       // byte index of section 2 in keys: 3 * N + 1
+  std::array<uint8_t, 512> main{};  // 4-byte records: pattern, cell code, 2-byte reading
+  std::array<uint8_t, 512> keys{};  // key records of both sections, after the count
+  std::array<uint8_t, 1280> zen{};  // 8-byte records: search text, replacement
+  uint16_t section2_start = 0;      // byte index of section 2 in keys: 3 * N + 1
 };
 
 // Fills the tables from the three files' bytes. Each table keeps what fits and its end byte.

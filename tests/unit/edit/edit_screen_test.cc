@@ -33,10 +33,10 @@ TEST_F(EditScreen, WordMoveLandsOnWordStarts) {
       {"AB CD  EF\r\n", 3, scan::kCtrlRight, 7},
       {"AB CD  EF\r\n", 7, scan::kCtrlRight, 9},  // onto the line ending
       {"AB CD  EF\r\n", 9, scan::kCtrlLeft, 7},
-      {"AB CD  EF\r\n", 7, scan::kCtrlLeft, 3},   // already on a word start: the previous one
+      {"AB CD  EF\r\n", 7, scan::kCtrlLeft, 3},  // already on a word start: the previous one
       {"AB CD  EF\r\n", 4, scan::kCtrlLeft, 3},
       {"AB CD  EF\r\n", 3, scan::kCtrlLeft, 0},
-      {"AB CD  EF\r\n", 0, scan::kCtrlLeft, 0},   // never below column 0
+      {"AB CD  EF\r\n", 0, scan::kCtrlLeft, 0},  // never below column 0
       {"  AB\r\n", 2, scan::kCtrlLeft, 0},
   };
   for (const Case& c : cases) {

@@ -77,8 +77,8 @@ TEST_F(KeyboardReader, ReadNumberTakesTheLeadingInteger) {
     int16_t value;
     int length;
   };
-  const Case cases[] = {{"", 0, 0}, {"  42abc", 42, 7}, {"\t-7", -7, 3}, {"x12", 0, 3},
-                        {"+5", 5, 2}};
+  const Case cases[] = {
+      {"", 0, 0}, {"  42abc", 42, 7}, {"\t-7", -7, 3}, {"x12", 0, 3}, {"+5", 5, 2}};
   for (const Case& c : cases) {
     kbd.push_line(c.line);
     int16_t v = 99;
@@ -91,7 +91,8 @@ class FileHelpers : public EditorFixture {};
 
 TEST_F(FileHelpers, CopyStopsAtTheEndMarkAndCompareSeesEveryByte) {
   std::string big(200000, 'A');
-  std::ofstream(dir / "src.bin", std::ios::binary) << big << "BC\x1a" << "DE";
+  std::ofstream(dir / "src.bin", std::ios::binary) << big << "BC\x1a"
+                                                   << "DE";
   FileStream src, dst;
   ASSERT_TRUE(src.open((dir / "src.bin").string(), "rb"));
   ASSERT_TRUE(dst.open((dir / "dst.bin").string(), "w+b"));
@@ -123,11 +124,8 @@ TEST_F(FileHelpers, CheckDocumentBytes) {
     const char* shown;
   };
   const Case cases[] = {
-      {"AB\r\nCD\x0c_ \r\n", 0, nullptr},
-      {"AB\tC", 1, "9"},
-      {"AB`", 1, "96"},
-      {std::string("A\0B", 3), 1, "0"},
-      {"A\xff", 1, "255"},
+      {"AB\r\nCD\x0c_ \r\n", 0, nullptr}, {"AB\tC", 1, "9"},   {"AB`", 1, "96"},
+      {std::string("A\0B", 3), 1, "0"},   {"A\xff", 1, "255"},
   };
   for (const Case& c : cases) {
     ed->doc.work.close();
@@ -173,7 +171,8 @@ TEST_F(FileHelpers, SaveReplacesTheFileFollowsLinksKeepsPermissions) {
   EXPECT_TRUE(ed->base.is_open());
   // No temporary file stays behind.
   int files = 0;
-  for (auto& e : std::filesystem::directory_iterator(dir)) files += e.path().filename().string()[0] == '.';
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    files += e.path().filename().string()[0] == '.';
   EXPECT_EQ(files, 0);
 }
 

@@ -44,15 +44,15 @@ TEST_F(SettingsFile, OptionLinesApplyInOrderWithTheirRules) {
   read_settings(s,
                 write("; comment -l99\n"
                       "-l  40\r\n"
-                      "-L 50\n"          // upper case: another, unknown option
-                      " -p 10\n"         // a blank before the dash: ignored
+                      "-L 50\n"   // upper case: another, unknown option
+                      " -p 10\n"  // a blank before the dash: ignored
                       "-p\t12\n"
-                      "-s0\n"            // divisor below 1 becomes 100
-                      "-q-5\n"           // taken as it stands
+                      "-s0\n"   // divisor below 1 becomes 100
+                      "-q-5\n"  // taken as it stands
                       "-k2junk\n"
-                      "-nx\n"            // no digits: 0
+                      "-nx\n"  // no digits: 0
                       "-o my doc.bse \r\n"
-                      "-bxyz\n"          // letters after a flag option: still the flag
+                      "-bxyz\n"  // letters after a flag option: still the flag
                       "-dfi\n"
                       "-a 300\n"),
                 Edition::kLite, nullptr);
