@@ -67,7 +67,11 @@ int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
     }
     if (result == '0') {
       // A key mapped to "0" that is no dot key leaves nothing pending: it empties the chord.
-      if (st.pending_pattern == 0) chord = 0;
+      // The time-out then waits for new dots instead of entering the last cell again.
+      if (st.pending_pattern == 0) {
+        chord = 0;
+        dots_seen = false;
+      }
       if ((st.pending_pattern & chord) == 0) {
         chord |= st.pending_pattern;
         st.pending_pattern = 0;

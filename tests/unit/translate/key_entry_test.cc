@@ -178,6 +178,19 @@ TEST_F(KeyEntryTest, ZeroKeyEmptiesTheChord) {
   }
 }
 
+TEST_F(KeyEntryTest, ZeroKeyWithATimeOutDoesNotEnterTheLastCellAgain) {
+  host.timeout = 1000;
+  host.keys_from(1, "fd.");  // a first cell: dots 1-2
+  EXPECT_EQ(read(), '.');
+  // Dot 1, then "0": the chord is empty again; waiting past the time-out enters nothing.
+  host.keys_from(host.passes + 1, "fz");
+  host.at(host.passes + 3000, 'd');
+  host.at(host.passes + 3001, ' ');
+  EXPECT_EQ(read(), 0);
+  EXPECT_EQ(st.end_key, ' ');
+  EXPECT_EQ(st.entered_cell, code_of(0x10));  // only the dot typed after the wait
+}
+
 TEST_F(KeyEntryTest, PeriodRepeatsTheLastCell) {
   host.keys_from(1, ".");
   EXPECT_EQ(read(), '.');
