@@ -98,6 +98,128 @@ class LineEditor(EditorTest):
                 self.assertEqual(ed.wait_exit(), 0)
 
 
+class LongSession(EditorTest):
+    def test_scripted_session_saves_exactly_what_was_written(self):
+        # Four lines per page, six-key entry: cells are chords ended by ".".
+        body = header(2, 32, 4) + b"AA\r\nBB\r\nCC\r\nDD\r\nEE\r\nFF\r\n"
+        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": body}, settings=b"-n1\n")
+        ed.ask_report()
+        ed.keys("Tab", "End")
+        ed.type("f.")                   # AAA
+        ed.keys("Enter")                # split after it: a new, empty line
+        ed.type("fd.")                  # B on the new line
+        ed.keys("Down")
+        ed.type("f.")                   # overwrites the second B: BA
+        ed.keys("Down", "Down", "Down")  # onto EE, the second line of page 2
+        self.assertEqual(ed.ask_report(), (2, 2, 3))
+        ed.keys("Up")                   # written back; column 1 of DD
+        ed.type("s.")                   # dot 3 over the first D
+        ed.keys("End", "DC")            # joins EE onto it
+        ed.keys("Down", "C-Delete")     # FF goes; the empty end of the document is left
+        ed.keys("Up", "C-j")            # a page break before 'DEE
+        ed.keys("Tab", "C-PageDown", "Tab")
+        ed.type("j.")                   # the last, empty position gets a cell
+        ed.keys("Escape")
+        ed.wait_for(catalogue_message(9).strip()[:4])
+        ed.type("y")
+        self.assertEqual(ed.wait_exit(), 0)
+        # A page break right after a full page makes a page of its own: three pages.
+        self.assertEqual(ed.read("doc.bse"),
+                         header(3, 32, 4) + b"AAA\r\nB\r\nBA\r\nCC\r\n\x0c'DEE\r\n@")
+
+
+class PatternEntry(EditorTest):
+    BODY = doc(b"AB CD\r\n", b"XY ZW\r\n", b"CDX\r\n")
+
+    def start(self, settings=None):
+        self.ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": self.BODY},
+                              settings=settings)
+        self.ed.ask_report()
+        return self.ed
+
+    def entry(self):
+        self.ed.keys("F4")
+        self.ed.wait_for(catalogue_message(4).strip()[:6])
+
+    def test_editing_the_pattern(self):
+        ed = self.start()
+        self.entry()
+        ed.type("CDX")
+        ed.keys("Left", "Left", "BSpace")   # Backspace at column 1 deletes C
+        ed.keys("Down")                     # DX, forwards
+        self.assertEqual(ed.ask_report(), (1, 3, 2))
+        self.entry()
+        ed.type("QQ")
+        ed.keys("C-Delete")                 # the pattern is cleared
+        ed.type("ZW")
+        ed.keys("Down")
+        self.assertEqual(ed.ask_report(), (1, 3, 2))  # ZW lies before the cursor: not found
+        ed.keys("C-PageUp")
+        self.entry()
+        ed.type("ZW")
+        ed.keys("Home", "DC", "End")        # Del at column 0: W
+        ed.keys("Down")
+        self.assertEqual(ed.ask_report(), (1, 2, 5))
+
+    def test_up_searches_backwards_and_help_returns_to_the_entry(self):
+        ed = self.start()
+        ed.keys("C-PageDown")
+        self.entry()
+        ed.type("AB")
+        ed.keys("F1")
+        ed.wait_for(catalogue_message(92).strip()[:6])
+        ed.keys("Enter")
+        ed.wait_for(catalogue_message(4).strip()[:6])  # back in the entry
+        ed.keys("Up")
+        self.assertEqual(ed.ask_report(), (1, 1, 1))
+
+    def test_enter_ends_a_chord_and_searches_in_six_key_entry(self):
+        ed = self.start(settings=b"-n1\n")
+        self.entry()
+        ed.type("fd")                       # dots 1-2: B, ended by Enter
+        ed.keys("Enter")
+        self.assertEqual(ed.ask_report(), (1, 1, 2))
+
+    def test_chord_and_blank_in_the_pattern(self):
+        ed = self.start(settings=b"-n1\n")
+        self.entry()
+        ed.type("fd")
+        ed.keys("Space")                    # B and a blank
+        ed.type("kl")                       # dots 5-6 (;), ended by the arrow key below
+        ed.keys("Down")
+        # "B ;" is nowhere: the cursor stays and message 124 shows.
+        ed.wait_for(catalogue_message(124).strip()[:6])
+        self.assertEqual(ed.ask_report(), (1, 1, 1))
+
+
+class TextModeKeys(EditorTest):
+    def test_word_moves_long_line_jump_report_and_quit(self):
+        long_line = b"A" * 40 + b"\r\n"
+        ed = self.editor("haptolt", ["doc.bse"],
+                         files={"doc.bse": doc(b"AB CD EF\r\n", long_line)})
+        ed.ask_report()
+        ed.keys("Tab", "C-Right", "C-Right")
+        ed.type("X")                        # overwrites E
+        ed.keys("C-Left")                   # back to the start of this word
+        ed.type("Y")                        # overwrites the X
+        ed.keys("Down", "C-End")            # the first cell past the line width (32)
+        ed.type("Z")
+        ed.type("/")                        # cell code "/" is typed in key entry mode 0
+        ed.keys("C-q")                      # leaves the program; the line is written back
+        ed.wait_for(catalogue_message(9).strip()[:4])
+        ed.type("y")
+        self.assertEqual(ed.wait_exit(), 0)
+        self.assertEqual(ed.read("doc.bse"),
+                         doc(b"AB CD YF\r\n", b"A" * 32 + b"Z/" + b"A" * 6 + b"\r\n"))
+
+    def test_position_report_in_six_key_entry(self):
+        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": doc(b"ABC\r\n")},
+                         settings=b"-n1\n")
+        ed.ask_report()
+        ed.keys("Tab", "Right", "Right")
+        self.assertEqual(ed.ask_report(), (1, 1, 3))  # "/" is no dot key: the report
+
+
 class Search(EditorTest):
     BODY = doc(b"AB CD\r\n", b"XY CD\r\n", b"CD\r\n", b"QQ\r\n")
 
