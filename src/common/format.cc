@@ -30,14 +30,14 @@ void walk_format(std::string_view fmt, std::initializer_list<FmtArg> args, Sjis 
       ++j;
       while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9') ++j;
     }
-    size_t spec_end = j;  // flags, width and precision end here
+    size_t directive_end = j;  // flags, width and precision end here
     while (j < fmt.size() && (fmt[j] == 'l' || fmt[j] == 'h')) ++j;
     if (j >= fmt.size()) {
       literal.append(fmt.substr(i));
       break;
     }
     char conv = fmt[j];
-    std::string spec(fmt.substr(i, spec_end - i));
+    std::string directive(fmt.substr(i, directive_end - i));
     i = j + 1;
     if (conv == '%') {
       literal += '%';
@@ -53,7 +53,7 @@ void walk_format(std::string_view fmt, std::initializer_list<FmtArg> args, Sjis 
       case 'x':
       case 'X':
       case 'o': {
-        std::string f = spec + "l" + conv;
+        std::string f = directive + "l" + conv;
         long v = a.kind == FmtArg::Kind::kInt ? a.number : 0;
         std::snprintf(buf, sizeof buf, f.c_str(), v);
         literal += buf;
@@ -71,7 +71,7 @@ void walk_format(std::string_view fmt, std::initializer_list<FmtArg> args, Sjis 
           text = std::string(a.text);
         }
         // Width and precision, counted in bytes as the C library would.
-        std::string f = spec + "s";
+        std::string f = directive + "s";
         std::vector<char> out(text.size() + 256);
         std::snprintf(out.data(), out.size(), f.c_str(), text.c_str());
         std::string padded(out.data());
