@@ -1,50 +1,34 @@
 #include "device/base_header.hh"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "frame/editor.hh"
 #include "support/fakes.hh"
+#include "support/temp_dir.hh"
 
 namespace hapto {
 namespace {
 
-namespace fs = std::filesystem;
+using test::repeat;
 
 const std::string kFree(504, ' ');
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 class BaseHeaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "hapto-hdr-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-    {
-      std::ofstream cat(dir_ / "HAPTO.msg", std::ios::binary);
-      cat << "#99\n$$14\n<M14>\n";
-    }
-    ASSERT_TRUE(ed.msg.open((dir_ / "HAPTO.msg").string()));
+    ASSERT_TRUE(tmp_.ok());
+    tmp_.write("HAPTO.msg", "#99\n$$14\n<M14>\n");
+    ASSERT_TRUE(ed.msg.open(tmp_.path("HAPTO.msg")));
     ASSERT_TRUE(ed.doc.work.open(work_path(), "w+b"));
   }
   void TearDown() override {
     ed.doc.work.close();
     ed.msg.close();
-    fs::remove_all(dir_);
   }
 
-  std::string work_path() const { return (dir_ / "HAPTO.tnj").string(); }
+  std::string work_path() const { return tmp_.path("HAPTO.tnj"); }
 
   void load(const std::string& bytes) {
     ASSERT_TRUE(ed.doc.work.set_length(0));
@@ -56,15 +40,14 @@ class BaseHeaderTest : public ::testing::Test {
     if (ed.doc.work.is_open()) {
       EXPECT_TRUE(ed.doc.work.flush());
     }
-    std::ifstream in(work_path(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return test::read_file(work_path());
   }
 
+  test::TempDir tmp_{"hapto-hdr-"};  // first, so it goes after the editor has closed its files
   test::ScriptKeyboard kbd;
   test::RecordingConsole con;
   test::SteppingClock clock;
   Editor ed{Edition::kLite, kbd, con, clock};
-  fs::path dir_;
 };
 
 TEST_F(BaseHeaderTest, EmptyWorkFileGetsAFreshHeader) {

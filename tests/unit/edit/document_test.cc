@@ -1,23 +1,19 @@
 #include "edit/document.hh"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "frame/editor.hh"
 #include "support/fakes.hh"
+#include "support/temp_dir.hh"
 
 namespace hapto {
 namespace {
 
-namespace fs = std::filesystem;
+using test::repeat;
 
 const std::string kHeader = std::string(504, ' ') + "00013218\r\n";
 constexpr int64_t B = kBodyStart;
@@ -28,31 +24,19 @@ const char kCatalogue[] =
     "$$83\n<M83>\n<M84>\n<M85>\n<M86>\n<M87>\n<M88>\n<M89>\n"
     "$$137\n<R%s>\n";
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 class DocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "hapto-doc-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-    {
-      std::ofstream cat(dir_ / "HAPTO.msg", std::ios::binary);
-      cat << kCatalogue;
-    }
-    ASSERT_TRUE(ed.msg.open((dir_ / "HAPTO.msg").string()));
-    ASSERT_TRUE(ed.doc.work.open((dir_ / "HAPTO.tnj").string(), "w+b"));
-    ASSERT_TRUE(ed.doc.scratch.open((dir_ / "HAPTO.tmp").string(), "w+b"));
+    ASSERT_TRUE(tmp_.ok());
+    tmp_.write("HAPTO.msg", kCatalogue);
+    ASSERT_TRUE(ed.msg.open(tmp_.path("HAPTO.msg")));
+    ASSERT_TRUE(ed.doc.work.open(tmp_.path("HAPTO.tnj"), "w+b"));
+    ASSERT_TRUE(ed.doc.scratch.open(tmp_.path("HAPTO.tmp"), "w+b"));
   }
   void TearDown() override {
     ed.doc.work.close();
     ed.doc.scratch.close();
     ed.msg.close();
-    fs::remove_all(dir_);
   }
 
   // Fills the work file with the header and body and puts it at the body start.
@@ -66,8 +50,7 @@ class DocumentTest : public ::testing::Test {
 
   std::string body() {
     EXPECT_TRUE(ed.doc.work.flush());
-    std::ifstream in(dir_ / "HAPTO.tnj", std::ios::binary);
-    std::string all(std::istreambuf_iterator<char>(in), {});
+    const std::string all = tmp_.read("HAPTO.tnj");
     EXPECT_EQ(all.substr(0, B), kHeader);
     return all.size() > static_cast<size_t>(B) ? all.substr(B) : std::string();
   }
@@ -81,11 +64,11 @@ class DocumentTest : public ::testing::Test {
     EXPECT_EQ(cur().column, column);
   }
 
+  test::TempDir tmp_{"hapto-doc-"};  // first, so it goes after the editor has closed its files
   test::ScriptKeyboard kbd;
   test::RecordingConsole con;
   test::SteppingClock clock;
   Editor ed{Edition::kLite, kbd, con, clock};
-  fs::path dir_;
 };
 
 TEST(CellCount, CountsUpToTheFirstControlByte) {

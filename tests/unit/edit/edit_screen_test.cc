@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/editor_fixture.hh"
+#include "support/temp_dir.hh"
 
 namespace hapto {
 namespace {
 
 using test::EditorFixture;
+using test::repeat;
 
 class EditScreen : public EditorFixture {
  protected:
@@ -130,8 +134,7 @@ TEST_F(EditScreen, DelOnTheLineEndingJoinsAndAtTheEndDoesNothing) {
 }
 
 TEST_F(EditScreen, ReadOnlyViewerSkipsTheFirstLineOfEachPage) {
-  std::string body_text;
-  for (int i = 0; i < 20; ++i) body_text += "AB\r\n";
+  const std::string body_text = repeat("AB\r\n", 20);
   open_document(body_text);
   ed->settings.read_only = true;
   for (int i = 0; i < 18; ++i) ext(scan::kDown);
@@ -162,8 +165,7 @@ TEST_F(EditScreen, ReadOnlyDownOntoALastLineThatBeginsAPageStaysOnIt) {
 }
 
 TEST_F(EditScreen, UpFromLineZeroLandsAtColumnZeroOfThePreviousPage) {
-  std::string body_text;
-  for (int i = 0; i < 19; ++i) body_text += "ABCD\r\n";
+  const std::string body_text = repeat("ABCD\r\n", 19);
   open_document(body_text);
   ext(scan::kPgDn);
   ext(scan::kEnd);
@@ -186,8 +188,7 @@ TEST_F(EditScreen, AutomaticAdvanceMovesDownUntilTheLastLine) {
 }
 
 TEST_F(EditScreen, PositionReportFormat) {
-  std::string body_text;
-  for (int i = 0; i < 18; ++i) body_text += "AB\r\n";
+  const std::string body_text = repeat("AB\r\n", 18);
   open_document(body_text + "CDE\r\n");
   ext(scan::kPgDn);
   ext(scan::kRight);

@@ -1,66 +1,45 @@
 #include "edit/file_stream.hh"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
+
+#include "support/temp_dir.hh"
 
 namespace hapto {
 namespace {
 
-namespace fs = std::filesystem;
-
 class FileStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "hapto-fs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(tmp_.ok()); }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  static std::string file_bytes(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static void put_file(const std::string& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-  }
-
-  fs::path dir_;
+  test::TempDir tmp_{"hapto-fs-"};
 };
 
 TEST_F(FileStreamTest, OpenModesBehaveLikeTheirNamesSay) {
   FileStream f;
-  EXPECT_FALSE(f.open(path("missing"), "rb"));
-  EXPECT_FALSE(f.open(path("missing"), "r+b"));
-  put_file(path("a"), "old content");
-  ASSERT_TRUE(f.open(path("a"), "rb"));
+  EXPECT_FALSE(f.open(tmp_.path("missing"), "rb"));
+  EXPECT_FALSE(f.open(tmp_.path("missing"), "r+b"));
+  tmp_.write("a", "old content");
+  ASSERT_TRUE(f.open(tmp_.path("a"), "rb"));
   EXPECT_EQ(f.length(), 11);
   EXPECT_FALSE(f.write("x"));
   EXPECT_TRUE(f.error());
-  ASSERT_TRUE(f.open(path("a"), "r+b"));  // reopening clears the error
+  ASSERT_TRUE(f.open(tmp_.path("a"), "r+b"));  // reopening clears the error
   EXPECT_FALSE(f.error());
   EXPECT_TRUE(f.write("NEW"));
   EXPECT_TRUE(f.close());
-  EXPECT_EQ(file_bytes(path("a")), "NEW content");
-  ASSERT_TRUE(f.open(path("a"), "w+b"));
+  EXPECT_EQ(tmp_.read("a"), "NEW content");
+  ASSERT_TRUE(f.open(tmp_.path("a"), "w+b"));
   EXPECT_EQ(f.length(), 0);
-  EXPECT_FALSE(f.open(path("a"), "ab"));
+  EXPECT_FALSE(f.open(tmp_.path("a"), "ab"));
 }
 
 TEST_F(FileStreamTest, MixesReadsWritesAndSeeks) {
   FileStream f;
-  ASSERT_TRUE(f.open(path("mix"), "w+b"));
+  ASSERT_TRUE(f.open(tmp_.path("mix"), "w+b"));
   ASSERT_TRUE(f.write("hello world"));
   ASSERT_TRUE(f.seek(0));
   char buf[16] = {};
@@ -82,7 +61,7 @@ TEST_F(FileStreamTest, MixesReadsWritesAndSeeks) {
   EXPECT_EQ(std::string(buf, 6), std::string("ld\0\0\0E", 6));
   EXPECT_EQ(f.getc(), -1);
   ASSERT_TRUE(f.close());
-  EXPECT_EQ(file_bytes(path("mix")), std::string("helZZXYorld\0\0\0E", 15));
+  EXPECT_EQ(tmp_.read("mix"), std::string("helZZXYorld\0\0\0E", 15));
 }
 
 // Random reads, writes and seeks of all sizes (inside one block, across blocks, bigger than a
@@ -91,7 +70,7 @@ TEST_F(FileStreamTest, RandomOperationsMatchAModel) {
   std::mt19937 rng(12345);
   for (int round = 0; round < 8; ++round) {
     FileStream f;
-    ASSERT_TRUE(f.open(path("model"), "w+b"));
+    ASSERT_TRUE(f.open(tmp_.path("model"), "w+b"));
     std::string model;
     int64_t pos = 0;
     for (int step = 0; step < 300; ++step) {
@@ -134,15 +113,15 @@ TEST_F(FileStreamTest, RandomOperationsMatchAModel) {
       ASSERT_EQ(f.length(), static_cast<int64_t>(model.size())) << "step " << step;
     }
     ASSERT_TRUE(f.close());
-    ASSERT_EQ(file_bytes(path("model")), model);
+    ASSERT_EQ(tmp_.read("model"), model);
   }
 }
 
 TEST_F(FileStreamTest, ReadLineStopsAtLineEndsAndAtTheBufferSize) {
   std::string long_line(1500, 'L');
-  put_file(path("lines"), "AB\r\nC\f\r\n" + long_line + "\r\nD");
+  tmp_.write("lines", "AB\r\nC\f\r\n" + long_line + "\r\nD");
   FileStream f;
-  ASSERT_TRUE(f.open(path("lines"), "rb"));
+  ASSERT_TRUE(f.open(tmp_.path("lines"), "rb"));
   char buf[1024];
   struct Want {
     size_t count;
@@ -168,7 +147,7 @@ TEST_F(FileStreamTest, ReadLineStopsAtLineEndsAndAtTheBufferSize) {
 
 TEST_F(FileStreamTest, SetLengthCutsExtendsAndForgetsWhatWasRead) {
   FileStream f;
-  ASSERT_TRUE(f.open(path("len"), "w+b"));
+  ASSERT_TRUE(f.open(tmp_.path("len"), "w+b"));
   ASSERT_TRUE(f.write("0123456789"));
   ASSERT_TRUE(f.seek(0));
   EXPECT_EQ(f.getc(), '0');  // the whole file is in the read buffer now
@@ -188,10 +167,10 @@ TEST_F(FileStreamTest, SetLengthCutsExtendsAndForgetsWhatWasRead) {
 TEST_F(FileStreamTest, CopyRestMovesEverythingFromThePosition) {
   std::string big(200000, 'x');
   for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('A' + i % 26);
-  put_file(path("src"), big);
+  tmp_.write("src", big);
   FileStream src, dst;
-  ASSERT_TRUE(src.open(path("src"), "rb"));
-  ASSERT_TRUE(dst.open(path("dst"), "w+b"));
+  ASSERT_TRUE(src.open(tmp_.path("src"), "rb"));
+  ASSERT_TRUE(dst.open(tmp_.path("dst"), "w+b"));
   ASSERT_TRUE(dst.write("head:"));
   ASSERT_TRUE(src.seek(3));
   EXPECT_EQ(src.getc(), big[3]);  // part of the rest sits in the read buffer
@@ -199,15 +178,15 @@ TEST_F(FileStreamTest, CopyRestMovesEverythingFromThePosition) {
   EXPECT_EQ(src.tell(), static_cast<int64_t>(big.size()));
   EXPECT_EQ(dst.tell(), static_cast<int64_t>(5 + big.size() - 4));
   ASSERT_TRUE(dst.close());
-  EXPECT_EQ(file_bytes(path("dst")), "head:" + big.substr(4));
+  EXPECT_EQ(tmp_.read("dst"), "head:" + big.substr(4));
 }
 
 TEST_F(FileStreamTest, ScanBlocksHandsOutTheFileInOrder) {
   std::string big(150000, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i % 251);
-  put_file(path("scan"), big);
+  tmp_.write("scan", big);
   FileStream f;
-  ASSERT_TRUE(f.open(path("scan"), "rb"));
+  ASSERT_TRUE(f.open(tmp_.path("scan"), "rb"));
   ASSERT_TRUE(f.seek(10));
   std::string seen;
   int64_t expect_off = 10;

@@ -3,35 +3,19 @@
 // catalogue whose message n reads "<Mn>" and a small main dictionary, for the line editor and
 // search tests.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/constants.hh"
 #include "edit/document.hh"
 #include "frame/editor.hh"
 #include "support/fakes.hh"
+#include "support/temp_dir.hh"
 #include "translate/dictionary.hh"
 
 namespace hapto::test::line_editing {
-
-inline std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // Main dictionary: 64 records in pattern order. The letters A-E have their usual patterns;
 // every other code takes a free slot. Each reading is "r" plus the code itself.
@@ -83,9 +67,7 @@ class LineEditorFixture : public ::testing::Test {
   LineEditorFixture() : ed(Edition::kLite, kbd, con, clock) {}
 
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "hapto-le-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl + "/";
+    ASSERT_TRUE(tmp.ok());
     std::string msg = "; test catalogue\n#2\nhelp\n#99\n";
     for (int n = 1; n <= 161; ++n) {
       if (n == 125 || n == 137) {
@@ -94,10 +76,10 @@ class LineEditorFixture : public ::testing::Test {
         msg += "<M" + std::to_string(n) + ">\n";
       }
     }
-    write_file(dir + "HAPTO.msg", msg);
-    ASSERT_TRUE(ed.msg.open(dir + "HAPTO.msg"));
+    tmp.write("HAPTO.msg", msg);
+    ASSERT_TRUE(ed.msg.open(tmp.path("HAPTO.msg")));
     load_dictionaries(ed.dict, small_main_dictionary(), "", dot_key_dictionary());
-    ASSERT_TRUE(ed.doc.scratch.open(dir + "HAPTO.tmp", "w+b"));
+    ASSERT_TRUE(ed.doc.scratch.open(tmp.path("HAPTO.tmp"), "w+b"));
     ed.loop.screen_mode = 3;
     ed.loop.previous_mode = 3;
   }
@@ -106,16 +88,14 @@ class LineEditorFixture : public ::testing::Test {
     ed.doc.work.close();
     ed.doc.scratch.close();
     ed.msg.close();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   // A fresh work file with the given body; the cursor on the first line.
   void load(const std::string& body) {
     std::string header(512, ' ');
     header += "\r\n";
-    write_file(dir + "HAPTO.tnj", header + body);
-    ASSERT_TRUE(ed.doc.work.open(dir + "HAPTO.tnj", "r+b"));
+    tmp.write("HAPTO.tnj", header + body);
+    ASSERT_TRUE(ed.doc.work.open(tmp.path("HAPTO.tnj"), "r+b"));
     place(kBodyStart, 0);
   }
 
@@ -130,12 +110,12 @@ class LineEditorFixture : public ::testing::Test {
 
   std::string body() {
     ed.doc.work.flush();
-    return file_bytes(dir + "HAPTO.tnj").substr(kBodyStart);
+    return tmp.read("HAPTO.tnj").substr(kBodyStart);
   }
 
   int64_t scratch_length() {
     ed.doc.scratch.flush();
-    return static_cast<int64_t>(file_bytes(dir + "HAPTO.tmp").size());
+    return static_cast<int64_t>(tmp.read("HAPTO.tmp").size());
   }
 
   // The scratch file holds exactly these bytes, read from its start.
@@ -165,7 +145,7 @@ class LineEditorFixture : public ::testing::Test {
     return con.text.find("<M" + std::to_string(n) + ">") != std::string::npos;
   }
 
-  std::string dir;
+  TempDir tmp{"hapto-le-"};  // first, so it goes after the editor has closed its files
   ScriptKeyboard kbd;
   RecordingConsole con;
   SteppingClock clock;

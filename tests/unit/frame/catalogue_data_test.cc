@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/catalogue.hh"
+#include "support/temp_dir.hh"
 
 namespace hapto {
 namespace {
@@ -138,8 +137,7 @@ class ShippedGuides : public ::testing::Test {
   void SetUp() override {
     path_ = kBinDir + "/HAPTO.gdc";
     if (!std::filesystem::exists(path_)) GTEST_SKIP() << path_ << " has not been built";
-    std::ifstream in(path_, std::ios::binary);
-    bytes_.assign(std::istreambuf_iterator<char>(in), {});
+    bytes_ = test::read_file(path_);
     std::istringstream lines(bytes_);
     for (std::string l; std::getline(lines, l);) {
       if (!l.empty() && l.back() == '\r') l.pop_back();

@@ -1,36 +1,25 @@
 #include "frame/catalogue.hh"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hh"
+
 namespace hapto {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A private directory for the catalogue files of one test.
 class CatalogueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "hapto-catalogue-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(tmp_.ok()); }
 
+  // Writes the file and gives its path, for the catalogue to open.
   std::string write_file(const std::string& name, const std::string& bytes) {
-    std::string path = (dir_ / name).string();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return path;
+    EXPECT_TRUE(tmp_.write(name, bytes));
+    return tmp_.path(name);
   }
 
   MessageCatalogue& messages(const std::string& bytes) {
@@ -46,7 +35,7 @@ class CatalogueTest : public ::testing::Test {
     return lines;
   }
 
-  fs::path dir_;
+  test::TempDir tmp_{"hapto-catalogue-"};
   MessageCatalogue msg_;
 };
 
@@ -155,7 +144,7 @@ TEST_F(CatalogueTest, LastHelpSectionRunsToTheEndOfTheFile) {
 
 TEST_F(CatalogueTest, MissingFileAndClosedCatalogue) {
   MessageCatalogue cat;
-  EXPECT_FALSE(cat.open((dir_ / "none.msg").string()));
+  EXPECT_FALSE(cat.open(tmp_.path("none.msg")));
   EXPECT_FALSE(cat.is_open());
   EXPECT_EQ(cat.message_text(1), std::nullopt);
   EXPECT_FALSE(cat.start_help(2));

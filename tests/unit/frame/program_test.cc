@@ -2,20 +2,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <filesystem>
+#include <string>
 
 #include "frame/file_helpers.hh"
 #include "support/editor_fixture.hh"
+#include "support/temp_dir.hh"
 
 namespace hapto {
 namespace {
 
 using test::EditorFixture;
-
-std::string read_file(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class KeyboardReader : public EditorFixture {};
 
@@ -91,27 +88,26 @@ class FileHelpers : public EditorFixture {};
 
 TEST_F(FileHelpers, CopyStopsAtTheEndMarkAndCompareSeesEveryByte) {
   std::string big(200000, 'A');
-  std::ofstream(dir / "src.bin", std::ios::binary) << big << "BC\x1a"
-                                                   << "DE";
+  tmp.write("src.bin", big + "BC\x1a" + "DE");
   FileStream src, dst;
-  ASSERT_TRUE(src.open((dir / "src.bin").string(), "rb"));
-  ASSERT_TRUE(dst.open((dir / "dst.bin").string(), "w+b"));
-  std::ofstream(dir / "dst.bin", std::ios::binary) << "old content that is longer";
+  ASSERT_TRUE(src.open(tmp.path("src.bin"), "rb"));
+  ASSERT_TRUE(dst.open(tmp.path("dst.bin"), "w+b"));
+  tmp.write("dst.bin", "old content that is longer");
   EXPECT_EQ(copy_file(src, dst), 0);
   dst.flush();
-  EXPECT_EQ(read_file((dir / "dst.bin").string()), big + "BC");
+  EXPECT_EQ(tmp.read("dst.bin"), big + "BC");
   EXPECT_EQ(compare_files(src, dst), 1);  // lengths differ: the source still has its tail
 
   FileStream a, b;
-  std::ofstream(dir / "a", std::ios::binary) << big << "X";
-  std::ofstream(dir / "b", std::ios::binary) << big << "Y";
-  ASSERT_TRUE(a.open((dir / "a").string(), "rb"));
-  ASSERT_TRUE(b.open((dir / "b").string(), "rb"));
+  tmp.write("a", big + "X");
+  tmp.write("b", big + "Y");
+  ASSERT_TRUE(a.open(tmp.path("a"), "rb"));
+  ASSERT_TRUE(b.open(tmp.path("b"), "rb"));
   a.seek(17);
   EXPECT_EQ(compare_files(a, b), 1);
   EXPECT_EQ(a.tell(), 17);  // positions are restored
   FileStream c;
-  ASSERT_TRUE(c.open((dir / "a").string(), "rb"));
+  ASSERT_TRUE(c.open(tmp.path("a"), "rb"));
   EXPECT_EQ(compare_files(a, c), 0);
   FileStream closed;
   EXPECT_EQ(compare_files(a, closed), -1);
@@ -134,7 +130,7 @@ TEST_F(FileHelpers, CheckDocumentBytes) {
     std::string cat = "#99\n";
     for (int i = 1; i < 15; ++i) cat += "m\n";
     cat += "bad %d\n";
-    std::ofstream(ed->prefix + "msg", std::ios::binary) << cat;
+    test::write_file(ed->prefix + "msg", cat);
     ed->msg.close();
     ASSERT_TRUE(ed->msg.open(ed->prefix + "msg"));
     con.take();
@@ -153,15 +149,15 @@ TEST_F(FileHelpers, CheckDocumentBytes) {
 
 TEST_F(FileHelpers, SaveReplacesTheFileFollowsLinksKeepsPermissions) {
   open_document("AB\r\n");
-  std::string target = (dir / "doc.bse").string();
-  std::ofstream(target, std::ios::binary) << "old";
+  std::string target = tmp.path("doc.bse");
+  test::write_file(target, "old");
   ::chmod(target.c_str(), 0640);
-  std::string link = (dir / "link.bse").string();
+  std::string link = tmp.path("link.bse");
   ASSERT_EQ(::symlink("doc.bse", link.c_str()), 0);
   ed->base_name = link;
   ed->doc.work.seek(kBodyStart + 2);
   ASSERT_EQ(save_document(*ed), 0);
-  EXPECT_EQ(read_file(target), work_bytes());
+  EXPECT_EQ(test::read_file(target), work_bytes());
   struct stat st {};
   ASSERT_EQ(::lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -171,19 +167,19 @@ TEST_F(FileHelpers, SaveReplacesTheFileFollowsLinksKeepsPermissions) {
   EXPECT_TRUE(ed->base.is_open());
   // No temporary file stays behind.
   int files = 0;
-  for (auto& e : std::filesystem::directory_iterator(dir))
+  for (auto& e : std::filesystem::directory_iterator(tmp.dir()))
     files += e.path().filename().string()[0] == '.';
   EXPECT_EQ(files, 0);
 }
 
 TEST_F(FileHelpers, FailedSaveLeavesTheOldFile) {
   open_document("AB\r\n");
-  ed->base_name = (dir / "gone" / "doc.bse").string();
+  ed->base_name = tmp.path("gone/doc.bse");
   EXPECT_EQ(save_document(*ed), 1);
-  std::filesystem::create_directories(dir / "isdir.bse");
-  ed->base_name = (dir / "isdir.bse").string();
+  std::filesystem::create_directories(tmp.path("isdir.bse"));
+  ed->base_name = tmp.path("isdir.bse");
   EXPECT_EQ(save_document(*ed), 1);
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "isdir.bse"));
+  EXPECT_TRUE(std::filesystem::is_directory(tmp.path("isdir.bse")));
 }
 
 }  // namespace

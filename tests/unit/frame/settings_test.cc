@@ -2,28 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <string>
+
+#include "support/temp_dir.hh"
 
 namespace hapto {
 namespace {
 
 class SettingsFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("hapto-settings-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(tmp_.ok()); }
+  // Writes the settings file and gives its path.
   std::string write(const std::string& bytes) {
-    std::string p = (dir_ / "HAPTO.cfg").string();
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
+    tmp_.write("HAPTO.cfg", bytes);
+    return tmp_.path("HAPTO.cfg");
   }
-  std::filesystem::path dir_;
+  test::TempDir tmp_{"hapto-settings-"};
 };
 
 struct FakeOpener : DeviceLinkOpener {
@@ -134,7 +128,7 @@ TEST_F(SettingsFile, LinkOpensOnceAndAFailureTurnsBothOff) {
 
 TEST_F(SettingsFile, MissingFileChangesNothing) {
   Settings s;
-  read_settings(s, (dir_ / "nothing.cfg").string(), Edition::kDevice, nullptr);
+  read_settings(s, tmp_.path("nothing.cfg"), Edition::kDevice, nullptr);
   EXPECT_EQ(s.line_width, 32);
   EXPECT_EQ(s.lines_per_page, 18);
   EXPECT_EQ(s.timeout_divisor, 100);

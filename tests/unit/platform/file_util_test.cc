@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "support/temp_dir.hh"
 
 namespace hapto {
 namespace {
@@ -14,20 +14,11 @@ namespace {
 class FileUtilTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/hapto_file_util_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
+    ASSERT_TRUE(tmp_.ok());
+    dir_ = tmp_.dir() + "/";
   }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-  void make(const std::string& name) {
-    FILE* f = std::fopen((dir_ + name).c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("x", f);
-    std::fclose(f);
-  }
+  void make(const std::string& name) { ASSERT_TRUE(tmp_.write(name, "x")); }
+  test::TempDir tmp_{"hapto_file_util_"};
   std::string dir_;
 };
 

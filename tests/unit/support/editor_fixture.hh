@@ -1,14 +1,12 @@
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "frame/editor.hh"
 #include "support/fakes.hh"
+#include "support/temp_dir.hh"
 
 namespace hapto::test {
 
@@ -17,14 +15,9 @@ namespace hapto::test {
 class EditorFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("hapto-unit-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(tmp.ok());
     ed = std::make_unique<Editor>(Edition::kLite, kbd, con, clock);
-    ed->program_dir = dir.string() + "/";
+    ed->program_dir = tmp.dir() + "/";
     ed->prefix = ed->program_dir + "HAPTO.";
     std::string main;
     for (int p = 0; p < 64; ++p) {
@@ -36,16 +29,13 @@ class EditorFixture : public ::testing::Test {
     }
     load_dictionaries(ed->dict, main, std::string(), std::string(2, '\0'));
   }
-  void TearDown() override {
-    ed.reset();
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { ed.reset(); }
 
   // Opens the work file with a fresh header and the given body, and the scratch file.
   void open_document(const std::string& body) {
     std::string header(504, ' ');
     header += "00013218\r\n";
-    std::ofstream(ed->prefix + "tnj", std::ios::binary) << header << body;
+    ASSERT_TRUE(write_file(ed->prefix + "tnj", header + body));
     ASSERT_TRUE(ed->doc.work.open(ed->prefix + "tnj", "r+b"));
     ASSERT_TRUE(ed->doc.scratch.open(ed->prefix + "tmp", "w+b"));
     ed->doc.work.seek(kBodyStart);
@@ -53,13 +43,11 @@ class EditorFixture : public ::testing::Test {
 
   std::string work_bytes() {
     ed->doc.work.flush();
-    std::ifstream in(ed->prefix + "tnj", std::ios::binary);
-    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return s;
+    return read_file(ed->prefix + "tnj");
   }
   std::string body() { return work_bytes().substr(kBodyStart); }
 
-  std::filesystem::path dir;
+  TempDir tmp{"hapto-unit-"};  // first, so it goes after the editor has closed its files
   ScriptKeyboard kbd;
   RecordingConsole con;
   SteppingClock clock;

@@ -1,28 +1,23 @@
 // The dictionaries that ship in the program directory, read back through the real rules.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hh"
 #include "translate/dictionary.hh"
 #include "translate/reading.hh"
 
 namespace hapto {
 namespace {
 
-std::optional<std::string> slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The builder writes the main dictionary in lower case; the editor also accepts "HAPTO.dic".
 std::optional<std::string> program_file(std::initializer_list<const char*> names) {
   for (const char* name : names) {
-    if (auto bytes = slurp(std::string(HAPTO_BIN_DIR) + "/" + name)) return bytes;
+    const std::string path = std::string(HAPTO_BIN_DIR) + "/" + name;
+    if (std::filesystem::exists(path)) return test::read_file(path);
   }
   return std::nullopt;
 }
