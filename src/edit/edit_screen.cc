@@ -156,7 +156,7 @@ void edit_screen(Editor& ed) {
     work.seek(cur.line_start);
   }
 
-  enum class Step { kLoad, kKeyLoop, kWait, kLeave };
+  enum class Step { kLoad, kKeyLoop, kWait };
   Step step = Step::kLoad;
   for (;;) {
     if (step == Step::kLoad) {
@@ -191,7 +191,6 @@ void edit_screen(Editor& ed) {
       }
       step = Step::kWait;
     }
-    if (step == Step::kLeave) break;
 
     // Step kWait: get the key.
     int k;
