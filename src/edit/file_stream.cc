@@ -303,6 +303,13 @@ size_t FileStream::read_line(char* buf, size_t size) {
     pos_ += take;
     if (end) break;
   }
+  // A full piece of a long line never ends between CR and LF: the CR goes back to the stream,
+  // so the line end stays whole in the next piece and deleting or moving a piece cannot leave
+  // a lone LF behind.
+  if (stored == room && stored > 1 && buf[stored - 1] == '\r') {
+    --stored;
+    --pos_;
+  }
   buf[stored] = '\0';
   return stored;
 }

@@ -141,8 +141,23 @@ TEST_F(FileStreamTest, ReadLineStopsAtLineEndsAndAtTheBufferSize) {
     EXPECT_EQ(std::string(buf), w.text);
   }
   ASSERT_TRUE(f.seek(1));
-  ASSERT_EQ(f.read_line(buf, 3), 2u);  // size 3: two bytes and the end byte
-  EXPECT_EQ(std::string(buf), "B\r");
+  ASSERT_EQ(f.read_line(buf, 3), 1u);  // size 3: two bytes, but a CR LF is never split
+  EXPECT_EQ(std::string(buf), "B");
+  ASSERT_EQ(f.read_line(buf, 3), 2u);
+  EXPECT_EQ(std::string(buf), "\r\n");
+}
+
+TEST_F(FileStreamTest, ALongLinePieceNeverEndsBetweenCrAndLf) {
+  // 1022 cells and CR LF: the first piece stops before the CR, the line end follows whole.
+  tmp_.write("long", std::string(1022, 'L') + "\r\nX");
+  FileStream f;
+  ASSERT_TRUE(f.open(tmp_.path("long"), "rb"));
+  char buf[1024];
+  ASSERT_EQ(f.read_line(buf, sizeof buf), 1022u);
+  EXPECT_EQ(std::string(buf), std::string(1022, 'L'));
+  ASSERT_EQ(f.read_line(buf, sizeof buf), 2u);
+  EXPECT_EQ(std::string(buf), "\r\n");
+  ASSERT_EQ(f.read_line(buf, sizeof buf), 1u);
 }
 
 TEST_F(FileStreamTest, SetLengthCutsExtendsAndForgetsWhatWasRead) {
