@@ -6,6 +6,7 @@
 
 #include "frame/program.hh"
 #include "support/editor_fixture.hh"
+#include "translate/test_dictionaries.hh"
 
 namespace hapto {
 namespace {
@@ -21,7 +22,9 @@ struct Key {
 std::vector<Key> key_set() {
   std::vector<Key> keys;
   // No help key: the end of a help page drops every key typed ahead, which would end the script.
-  for (const char* s = "ABC Z#,;-80'1.+/*()_XxMm\r\n\t"; *s; ++s) keys.push_back({false, *s});
+  for (const char* s = "ABC Z#,;-80'1.+/*()_XxMm\r\n\tfdsjklfdsjkl"; *s; ++s) {
+    keys.push_back({false, *s});
+  }
   keys.push_back({false, 0x08});
   for (int code :
        {scan::kUp,       scan::kDown,      scan::kLeft,     scan::kRight,   scan::kHome,
@@ -67,6 +70,24 @@ TEST_P(RandomSession, KeepsTheDocumentWellFormed) {
   ed->settings.insert_mode = static_cast<int16_t>(rng() % 2);
   const bool read_only = rng() % 5 == 0;
   ed->settings.read_only = read_only;
+  // Half the sessions write with six-key chords, with or without a chord time-out.
+  if (rng() % 2) {
+    using test::key_record;
+    std::string main;
+    for (int p = 0; p < 64; ++p) {
+      main += static_cast<char>(p);
+      main += static_cast<char>(0x20 + p);
+      main += "XX";
+    }
+    load_dictionaries(ed->dict, main, std::string(),
+                      test::key_dictionary({key_record('f', 0x20, 1), key_record('d', 0x10, 1),
+                                            key_record('s', 0x08, 1), key_record('j', 0x04, 1),
+                                            key_record('k', 0x02, 1), key_record('l', 0x01, 1),
+                                            key_record('C', 0x1C, 0)},
+                                           {}));
+    ed->settings.key_entry_mode = 1;
+    ed->settings.chord_timeout = rng() % 2 ? 0 : 40;
+  }
   const std::vector<Key> keys = key_set();
   for (int i = 0; i < 3000; ++i) {
     const Key& k = keys[rng() % keys.size()];
@@ -76,7 +97,8 @@ TEST_P(RandomSession, KeepsTheDocumentWellFormed) {
       kbd.push(std::string(1, static_cast<char>(k.code)));
     }
   }
-  // The script ends with ESC, which ends the loop.
+  // The script ends with ESC, which ends the loop, also inside a chord.
+  kbd.end_is_waiting = true;
   screen_mode_loop(*ed);
   EXPECT_EQ(kbd.exhausted, 1);
   EXPECT_TRUE(well_formed(this->body())) << "seed " << GetParam();

@@ -31,10 +31,11 @@ class ScriptKeyboard : public Keyboard {
     keys.pop_front();
     return c;
   }
-  bool key_waiting() override { return !keys.empty(); }
+  // Like the terminal at the end of its input: the ESC that read_byte gives is always waiting.
+  bool key_waiting() override { return !keys.empty() || end_is_waiting; }
   bool wait_key(int) override {
     ++passes;
-    return !keys.empty();
+    return key_waiting();
   }
   int read_line(std::string& out, int max_chars) override {
     out.clear();
@@ -48,6 +49,7 @@ class ScriptKeyboard : public Keyboard {
   std::deque<std::string> lines;
   long passes = 0;
   int exhausted = 0;
+  bool end_is_waiting = false;
 };
 
 // Collects everything written; native text is marked so tests can tell it apart.
