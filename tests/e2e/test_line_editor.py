@@ -192,6 +192,20 @@ class PatternEntry(EditorTest):
         self.assertEqual(ed.ask_report(), (1, 1, 1))
 
 
+    def test_other_keys_of_the_entry(self):
+        ed = self.start(settings=b"-n1\n-a1000\n-s1\n")
+        self.entry()
+        ed.type("fd")
+        ed.keys("Space")                     # the pattern is "B "
+        ed.keys("PageDown")                  # the time-out, shown on row 22
+        ed.wait_for(lambda s: "1005" in s.split("\n")[21])
+        ed.type("/")                         # no report in the entry: nothing happens
+        ed.keys("C-Left", "Home")
+        self.assertFalse(ed.dead())
+        ed.keys("Escape")                    # ends the program; no search
+        self.assertEqual(ed.wait_exit(), 0)
+
+
 class TextModeKeys(EditorTest):
     def test_word_moves_long_line_jump_report_and_quit(self):
         long_line = b"A" * 40 + b"\r\n"
