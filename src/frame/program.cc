@@ -51,15 +51,6 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool equals_ignore_case(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = *a >= 'a' && *a <= 'z' ? *a - 32 : *a;
-    char y = *b >= 'a' && *b <= 'z' ? *b - 32 : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
 // The remembered document of the last run; the log file comes with its own work.
 int read_log(Editor&) {
   return 1;
@@ -145,7 +136,7 @@ int open_document(Editor& ed, int argc, char** argv) {
   // Command line.
   if (argc >= 3) {
     const char* second = argv[2];
-    if (equals_ignore_case(second, "/R") || equals_ignore_case(second, "-R")) {
+    if (equal_ignoring_case(second, "/R") || equal_ignoring_case(second, "-R")) {
       ed.settings.read_only = true;
     }
   }
@@ -154,7 +145,7 @@ int open_document(Editor& ed, int argc, char** argv) {
     if (std::string(argv[1]) != ".") {
       ed.base_name = argv[1];
     } else if (read_log(ed) == 0) {
-      if (argc >= 3 && (equals_ignore_case(argv[2], "/T") || equals_ignore_case(argv[2], "-T"))) {
+      if (argc >= 3 && (equal_ignoring_case(argv[2], "/T") || equal_ignoring_case(argv[2], "-T"))) {
         ed.reuse_work_file = true;
       }
       LinkOpener opener(ed);

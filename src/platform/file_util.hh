@@ -1,8 +1,12 @@
 #pragma once
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace hapto {
+
+// True when a and b are the same text, ASCII letters compared without their case.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
 
 // The path of one of the editor's own files in dir (which ends with "/" or is empty for the
 // current directory): dir + name when that exists; else the one entry of dir whose name equals
