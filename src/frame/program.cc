@@ -258,10 +258,11 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
   LinkOpener opener(ed);
   read_settings(ed.settings, find_own_file(ed.program_dir, "HAPTO.cfg"), edition, &opener);
 
+  // A key typed before the editor started: the user did not mean this run.
   if (kbd.key_waiting()) {
     kbd.read_byte();
     while (kbd.key_waiting()) kbd.read_byte();
-    ed.link_open = false;
+    ed.link_open = false;  // a link the settings opened closes with the program
     return 1;
   }
   if (!ed.msg.open(find_own_file(ed.program_dir, "HAPTO.msg"))) {
