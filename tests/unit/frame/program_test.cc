@@ -84,6 +84,47 @@ TEST_F(KeyboardReader, ReadNumberTakesTheLeadingInteger) {
   }
 }
 
+class ShowHelp : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    std::string cat = "#2\nline one\n;a comment\nline two\nline three\n#3\nother help\n#99\n";
+    for (int i = 1; i <= 93; ++i) cat += "<M" + std::to_string(i) + ">\n";
+    ASSERT_TRUE(test::write_file(ed->prefix + "msg", cat));
+    ASSERT_TRUE(ed->msg.open(ed->prefix + "msg"));
+  }
+};
+
+TEST_F(ShowHelp, PrintsTheModesPageBetweenItsFrameMessages) {
+  ed->loop.screen_mode = 2;
+  kbd.push("x");  // the key that ends the page
+  ed->show_help();
+  const std::string& t = con.text;
+  size_t heading = t.find("<M91>"), one = t.find("line one\n"), three = t.find("line three\n"),
+         end = t.find("<M92>"), after = t.find("<M93>");
+  ASSERT_NE(heading, std::string::npos);
+  EXPECT_LT(heading, one);
+  EXPECT_LT(three, end);
+  EXPECT_LT(end, after);
+  EXPECT_EQ(t.find("a comment"), std::string::npos);
+  EXPECT_EQ(t.find("other help"), std::string::npos);
+  EXPECT_TRUE(kbd.keys.empty());
+}
+
+TEST_F(ShowHelp, TabStopsTheListingAndOtherKeysDoNot) {
+  ed->loop.screen_mode = 2;
+  kbd.push("\tx");  // TAB waits before the first line is printed; x ends the page
+  ed->show_help();
+  EXPECT_NE(con.text.find("line one"), std::string::npos);
+  EXPECT_EQ(con.text.find("line two"), std::string::npos);
+  EXPECT_NE(con.text.find("<M92>"), std::string::npos);
+
+  con.take();
+  kbd.push("zx");  // another key is read but the listing goes on
+  ed->show_help();
+  EXPECT_NE(con.text.find("line three"), std::string::npos);
+}
+
 class FileHelpers : public EditorFixture {};
 
 TEST_F(FileHelpers, CopyStopsAtTheEndMarkAndCompareSeesEveryByte) {
