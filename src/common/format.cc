@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/console.hh"
 
 namespace hapto {
 namespace {
@@ -93,14 +92,15 @@ void walk_format(std::string_view fmt, std::initializer_list<FmtArg> args, Sjis 
 
 }  // namespace
 
-void print_format(Console& console, std::string_view fmt, std::initializer_list<FmtArg> args) {
+void format_pieces(std::string_view fmt, std::initializer_list<FmtArg> args,
+                   const std::function<void(std::string_view, bool)>& piece) {
   walk_format(
       fmt, args,
       [&](std::string_view s) {
-        if (!s.empty()) console.write(s);
+        if (!s.empty()) piece(s, false);
       },
       [&](std::string_view s) {
-        if (!s.empty()) console.write_native(s);
+        if (!s.empty()) piece(s, true);
       });
 }
 

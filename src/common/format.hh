@@ -1,12 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace hapto {
-
-class Console;
 
 // One argument of a catalogue format. Numbers fill %d/%ld/%x and friends; texts fill %s.
 // A native text (a file name, a typed line) is in the terminal's encoding; a Shift-JIS text
@@ -26,9 +25,11 @@ struct FmtArg {
   FmtArg(Kind k, std::string_view t) : kind(k), text(t) {}
 };
 
-// Prints fmt with args, printf style (flags, width, precision, d i u x X o c s ld %%).
-// A directive without an argument prints nothing; a surplus argument is ignored.
-void print_format(Console& console, std::string_view fmt, std::initializer_list<FmtArg> args);
+// Formats fmt with args, printf style (flags, width, precision, d i u x X o c s ld %%), and
+// hands out the result in pieces: Shift-JIS text (native false) and native texts as they stand.
+// A directive without an argument gives nothing; a surplus argument is ignored.
+void format_pieces(std::string_view fmt, std::initializer_list<FmtArg> args,
+                   const std::function<void(std::string_view, bool)>& piece);
 
 // The same into a Shift-JIS string; native texts are copied as they stand.
 std::string format_text(std::string_view fmt, std::initializer_list<FmtArg> args);

@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "edit/document.hh"
-#include "frame/editor.hh"
+#include "document/document.hh"
+#include "app/editor.hh"
 #include "support/fakes.hh"
 
 namespace hapto {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fakes.hh"
+#include "platform/print_format.hh"
 
 namespace hapto {
 namespace {

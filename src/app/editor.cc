@@ -1,0 +1,168 @@
+#include "app/editor.hh"
+
+#include <cstdio>
+
+#include "common/leading_number.hh"
+#include "screens/edit_screen.hh"
+#include "platform/print_format.hh"
+
+namespace hapto {
+
+int EditorKeyHost::keyboard_reader() {
+  return ed_.keyboard_reader();
+}
+bool EditorKeyHost::key_waiting() {
+  return ed_.kbd.key_waiting();
+}
+bool EditorKeyHost::poll_pass() {
+  return ed_.poll_pass();
+}
+int16_t EditorKeyHost::screen_mode() {
+  return ed_.loop.screen_mode;
+}
+uint8_t& EditorKeyHost::ext_code() {
+  return ed_.loop.ext_code;
+}
+int EditorKeyHost::key_entry_mode() {
+  return ed_.settings.key_entry_mode;
+}
+int32_t EditorKeyHost::chord_timeout() {
+  return ed_.settings.chord_timeout;
+}
+
+void Editor::show_message(int n) {
+  if (auto text = msg.message_text(n)) con.write(*text);
+}
+
+std::optional<std::string> Editor::message_text(int n) {
+  return msg.message_text(n);
+}
+
+void Editor::show_message_format(int n, std::initializer_list<FmtArg> args) {
+  if (auto text = msg.message_text(n)) print_format(con, *text, args);
+}
+
+void Editor::show_guide(int n) {
+  if (!device_active()) return;
+  if (n >= 1) gdc.guide_text(n);
+  // The display line itself goes out through the device link.
+}
+
+int Editor::keyboard_reader() {
+  loop.ext_code = 0;
+  con.flush();
+  int c = kbd.read_byte();
+  if (c == 0x7F) c = 0x08;  // the terminal's Backspace
+  if (c >= 0x20) return c;
+  if (c == 0) {
+    uint8_t code = static_cast<uint8_t>(kbd.read_byte());
+    loop.ext_code = code;
+    if (code >= scan::kF2 && code <= scan::kF8) {
+      loop.screen_mode = static_cast<int16_t>(code - scan::kF2 + 2);
+    } else if (code == scan::kF9) {
+      reading.foreign_quotation = true;
+    } else if (code == scan::kF10) {
+      reading.foreign_quotation = false;
+    } else if (code == scan::kIns) {
+      settings.insert_mode = settings.insert_mode == 0 ? 1 : 0;
+    }
+    loop.previous_mode = loop.screen_mode;
+    return 0;
+  }
+  if (c == 0x11 || c == 0x1B) {
+    loop.screen_mode = 0;
+    return c;
+  }
+  if (c == 0x08) {
+    loop.ext_code = scan::kBackspace;
+    return 0;
+  }
+  return c;
+}
+
+void Editor::clear_rows(int first, int last) {
+  char buf[32];
+  for (int r = first; r <= last; ++r) {
+    std::snprintf(buf, sizeof buf, "\x1b[%d;1H\x1b[0K", r);
+    con.write(buf);
+  }
+  std::snprintf(buf, sizeof buf, "\x1b[%d;1H", first);
+  con.write(buf);
+}
+
+void Editor::flush_keys(bool wait) {
+  con.flush();
+  if (wait) kbd.read_byte();
+  while (kbd.key_waiting()) kbd.read_byte();
+}
+
+void Editor::pause(int seconds) {
+  con.flush();
+  std::time_t start = clock.now();
+  while (!kbd.key_waiting()) {
+    if (clock.now() > start + seconds) return;
+    kbd.wait_key(50);
+  }
+}
+
+int Editor::read_text_line(std::string& out) {
+  con.flush();
+  kbd.read_line(input, kInputBufferSize - 1);
+  out = input;
+  return static_cast<int>(input.size());
+}
+
+int Editor::read_number(int16_t& value) {
+  std::string line;
+  int len = read_text_line(line);
+  value = len == 0 ? 0 : leading_number(line);
+  return len;
+}
+
+int Editor::wait_for_key() {
+  // The braille display's packets join here in the device edition.
+  return keyboard_reader();
+}
+
+void Editor::show_reading(int row, int first_cell, const char* line) {
+  if (device_active() && settings.hide_reading) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "\x1b[s\x1b[%d;1H\x1b[0K\x1b[u", row);
+    con.write(buf);
+    return;
+  }
+  hapto::show_reading(reading, dict, con, line ? line : doc.cur.line_buffer, row, first_cell);
+}
+
+void Editor::position_report() {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "\x1b[s\x1b[22;21HP%d-L%d-C%d\x1b[0K\x1b[u", doc.cur.page + 1,
+                doc.cur.line + 1, doc.cur.column + 1);
+  con.write(buf);
+  doc.cur.message_flag = true;
+}
+
+void Editor::show_help() {
+  int mode = loop.screen_mode;
+  if (mode > 0) {
+    clear_rows(2, 20);
+    show_message(91);
+  }
+  if (msg.start_help(mode)) {
+    std::string line;
+    while (msg.next_help_line(line)) {
+      con.write(line);
+      if (kbd.key_waiting()) {
+        int k = keyboard_reader();
+        if (k == 0x09) break;
+      }
+    }
+  }
+  show_guide(11);
+  show_message(92);
+  flush_keys(true);
+  clear_rows(2, 20);
+  show_message(93);
+}
+
+}  // namespace hapto

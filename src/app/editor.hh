@@ -1,0 +1,112 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/constants.hh"
+#include "common/format.hh"
+#include "document/document.hh"
+#include "app/catalogue.hh"
+#include "app/loop_state.hh"
+#include "app/settings.hh"
+#include "platform/clock.hh"
+#include "platform/console.hh"
+#include "platform/keyboard.hh"
+#include "translate/dictionary.hh"
+#include "translate/key_entry.hh"
+#include "translate/reading.hh"
+
+namespace hapto {
+
+struct Editor;
+
+// Braille key entry's view of the editor.
+class EditorKeyHost : public KeyEntryHost {
+ public:
+  explicit EditorKeyHost(Editor& ed) : ed_(ed) {}
+  int keyboard_reader() override;
+  bool key_waiting() override;
+  bool poll_pass() override;
+  int16_t screen_mode() override;
+  uint8_t& ext_code() override;
+  int key_entry_mode() override;
+  int32_t chord_timeout() override;
+
+ private:
+  Editor& ed_;
+};
+
+// Everything one running editor owns: settings, loop values, catalogues, dictionaries, the
+// document and the cursor. Passed by reference; there are no globals, so tests can run two.
+struct Editor {
+  Editor(Edition e, Keyboard& k, Console& c, Clock& cl)
+      : edition(e), kbd(k), con(c), clock(cl), key_host(*this) {}
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  Edition edition;
+  Keyboard& kbd;
+  Console& con;
+  Clock& clock;
+
+  std::string program_dir;  // ends with '/' or is empty
+  std::string prefix;       // program_dir + "HAPTO."
+
+  Settings settings;
+  LoopState loop;
+  MessageCatalogue msg;
+  GuideCatalogue gdc;
+  Dictionaries dict;
+  ReadingState reading;
+  KeyEntryState keys;
+  EditorKeyHost key_host;
+  Document doc;
+
+  FileStream base;        // the BASE file, open for reading
+  std::string base_name;  // the document's file name
+  int32_t remembered_position = kBodyStart;
+  bool reuse_work_file = false;
+  bool auto_advance = false;
+  std::array<char, kPatternSize> search_pattern{};  // cell codes, 0-terminated
+  std::string input;                                // the shared input buffer: last typed line
+  bool link_open = false;                           // the braille display link is open
+  int file_op_result = 0;
+
+  bool lite() const { return edition == Edition::kLite; }
+  // The device link is open (device edition only).
+  bool device_active() const { return edition == Edition::kDevice && link_open; }
+
+  // Messages from the catalogue by number.
+  void show_message(int n);
+  std::optional<std::string> message_text(int n);
+  // Message n used as a format.
+  void show_message_format(int n, std::initializer_list<FmtArg> args);
+  void print(std::string_view sjis) { con.write(sjis); }
+
+  // Guides on the braille display (device edition, link open); nothing otherwise.
+  void show_guide(int n);
+
+  // The keyboard reader: waits for a key, switches screen modes on function keys.
+  int keyboard_reader();
+  // Console helpers.
+  void clear_rows(int first, int last);
+  void flush_keys(bool wait);
+  void pause(int seconds);
+  int read_number(int16_t& value);
+  int read_text_line(std::string& out);  // into the shared input buffer, bounded
+  int wait_for_key();
+  bool poll_pass() { return kbd.wait_key(1); }
+
+  // The print reading of line on row (the device line refresh comes first in the device
+  // edition); the current line buffer when line is null.
+  void show_reading(int row, int first_cell, const char* line = nullptr);
+  // "P%d-L%d-C%d" on row 22, column 21.
+  void position_report();
+  // Help page of the current screen mode.
+  void show_help();
+};
+
+}  // namespace hapto

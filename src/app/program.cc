@@ -1,0 +1,320 @@
+#include "app/program.hh"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "document/base_header.hh"
+#include "screens/edit_screen.hh"
+#include "screens/line_editor.hh"
+#include "screens/search.hh"
+#include "app/editor.hh"
+#include "app/file_helpers.hh"
+#include "platform/file_util.hh"
+
+namespace hapto {
+namespace {
+
+// Message used when a save could not be written; the BASE file is then unchanged.
+constexpr int kMsgSaveFailed = 160;
+
+// The link to the braille display; it opens with its driver.
+class LinkOpener : public DeviceLinkOpener {
+ public:
+  explicit LinkOpener(Editor& ed) : ed_(ed) {}
+  bool link_open() const override { return ed_.link_open; }
+  int open_link() override { return 1; }
+  void pause_one_second() override { ed_.pause(1); }
+
+ private:
+  Editor& ed_;
+};
+
+bool read_whole_file(const std::string& path, std::string& out) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  out.clear();
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  std::fclose(f);
+  return true;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The remembered document of the last run; the log file comes with its own work.
+int read_log(Editor&) {
+  return 1;
+}
+void write_log(Editor&) {}
+void make_backup(Editor&) {}
+
+void close_device_link(Editor& ed) {
+  if (!ed.device_active()) return;
+  ed.doc.cur.line_buffer[0] = 0;
+  ed.doc.cur.column = 0;
+  ed.show_reading(1, 0);
+  ed.show_guide(1);
+  ed.pause(1);
+  ed.link_open = false;
+}
+
+void shutdown(Editor& ed) {
+  close_device_link(ed);
+  ed.doc.scratch.close();
+  std::remove((ed.prefix + "tmp").c_str());
+  if (ed.settings.keep_log) write_log(ed);
+  ed.flush_keys(false);
+  ed.doc.work.close();
+  ed.base.close();
+  ed.msg.close();
+  ed.gdc.close();
+  ed.con.flush();
+}
+
+// Writes the work file into the BASE file. 0 on success; 1 after the failure message.
+int write_back(Editor& ed) {
+  if (save_document(ed) != 0) {
+    ed.show_message(kMsgSaveFailed);
+    return 1;
+  }
+  return 0;
+}
+
+// The end of the run: the save question. Returns true when the loop is to resume.
+bool end_of_loop(Editor& ed) {
+  ed.remembered_position = static_cast<int32_t>(ed.doc.work.tell());
+  update_page_count(ed);
+  ed.show_message(121);
+  if (ed.settings.read_only) return false;
+  if (compare_files(ed.doc.work, ed.base) != 1) return false;
+  ed.show_guide(2);
+  ed.show_message(9);
+  int k = ed.wait_for_key();
+  if (k == 0x0D || k == 'Y' || k == 'y') {
+    if (ed.settings.backup_on_save) make_backup(ed);
+    if (write_back(ed) != 0) {
+      // Nothing was lost: the work file still holds the document; back to editing.
+      ed.loop.screen_mode = 2;
+      ed.loop.previous_mode = -1;
+      ed.doc.cur.message_flag = true;
+      return true;
+    }
+    if (!ed.lite()) ed.show_guide(3);
+    ed.show_message(8);
+    if (!ed.lite()) ed.pause(1);
+    return false;
+  }
+  if (k == 0x1B || k == 'N' || k == 'n') {
+    ed.show_message(10);
+    return false;
+  }
+  ed.loop.screen_mode = 2;
+  return true;
+}
+
+int open_dictionaries(Editor& ed) {
+  std::string main_bytes, zen_bytes, key_bytes;
+  if (!read_whole_file(find_own_file(ed.program_dir, "HAPTO.dic"), main_bytes)) return 1;
+  if (!read_whole_file(find_own_file(ed.program_dir, "haptozen.dic"), zen_bytes)) return 1;
+  if (!read_whole_file(find_own_file(ed.program_dir, "haptokey.dic"), key_bytes)) return 1;
+  load_dictionaries(ed.dict, main_bytes, zen_bytes, key_bytes);
+  return 0;
+}
+
+// Start-up after the catalogues: files, header, checks. 0 when the loop may run.
+int open_document(Editor& ed, int argc, char** argv) {
+  // Command line.
+  if (argc >= 3) {
+    const char* second = argv[2];
+    if (equal_ignoring_case(second, "/R") || equal_ignoring_case(second, "-R")) {
+      ed.settings.read_only = true;
+    }
+  }
+  ed.base_name = ed.settings.base_name;
+  if (argc >= 2) {
+    if (std::string(argv[1]) != ".") {
+      ed.base_name = argv[1];
+    } else if (read_log(ed) == 0) {
+      if (argc >= 3 && (equal_ignoring_case(argv[2], "/T") || equal_ignoring_case(argv[2], "-T"))) {
+        ed.reuse_work_file = true;
+      }
+      LinkOpener opener(ed);
+      read_settings(ed.settings, ed.prefix + "log", ed.edition, &opener);
+    }
+  }
+  if (ed.base_name.empty()) ed.base_name = ed.prefix + "bse";
+
+  // The BASE file: opened for reading; created only when it does not exist at all, so an
+  // unreadable document is never emptied.
+  bool opened = !is_directory(ed.base_name) && ed.base.open(ed.base_name, "rb");
+  if (!opened && !ed.settings.read_only && !is_directory(ed.base_name) &&
+      ::access(ed.base_name.c_str(), F_OK) != 0 && errno == ENOENT) {
+    opened = ed.base.open(ed.base_name, "w+b");
+  }
+  if (!opened) {
+    ed.show_message(13);
+    ed.loop.screen_mode = 0;
+    ed.base_name.clear();
+    return 1;
+  }
+  FileStream& work = ed.doc.work;
+  if (!work.open(ed.prefix + "tnj", ed.reuse_work_file ? "r+b" : "w+b")) {
+    ed.show_message(13);
+    ed.loop.screen_mode = 0;
+    return 1;
+  }
+  if (!ed.reuse_work_file) copy_file(ed.base, work);
+  work.seek(0);
+  if (check_or_create_header(ed) != 0) return 1;
+  if (ed.base.length() == 0) copy_file(work, ed.base);
+  ed.show_message_format(80, {FmtArg::native(ed.base_name)});
+  ed.show_message(ed.settings.read_only ? 82 : 81);
+  if (check_document_bytes(ed) != 0) return 1;
+  locate_position(ed, ed.remembered_position);
+  if (!ed.doc.scratch.open(ed.prefix + "tmp", "w+b")) {
+    ed.show_message(13);
+    ed.loop.screen_mode = 0;
+    return 1;
+  }
+  if (ed.settings.measure_at_start) {
+    ed.loop.screen_mode = 5;
+    ed.loop.pending_settings_key = 'S';
+  }
+  return 0;
+}
+
+// Screens that this build does not have yet send the user back to the edit screen.
+void unavailable_screen(Editor& ed) {
+  ed.loop.previous_mode = -1;
+  ed.loop.screen_mode = 2;
+}
+
+}  // namespace
+
+void save_now(Editor& ed) {
+  if (ed.settings.read_only) return;
+  update_page_count(ed);
+  if (write_back(ed) == 0) ed.show_message(8);
+  ed.doc.cur.message_flag = true;
+}
+
+void screen_mode_loop(Editor& ed) {
+  LoopState& lp = ed.loop;
+  while (lp.screen_mode != 0) {
+    if (lp.screen_mode > 8 || lp.screen_mode < 0 || lp.screen_mode == 1) lp.screen_mode = 2;
+    bool next_pass = false;
+    if (lp.screen_mode == 2) edit_screen(ed);
+    if (lp.screen_mode == 3) line_editor(ed);
+    if (lp.screen_mode == 4 && lp.help_request == 0) {
+      if (lp.search_pass == 0) {
+        lp.search_pass = 1;
+        lp.screen_mode = 3;
+        next_pass = true;
+      } else {
+        if (ed.search_pattern[0] == 0) lp.ext_code = 0;
+        if (lp.ext_code == scan::kCtrlDown) {
+          search_forward(ed);
+        } else if (lp.ext_code == scan::kCtrlUp) {
+          search_backward(ed);
+        }
+        lp.search_pass = 0;
+        lp.previous_mode = -1;
+        lp.screen_mode = 2;
+      }
+    }
+    if (next_pass) continue;
+    if (lp.screen_mode == 5) unavailable_screen(ed);
+    if (lp.screen_mode == 6) unavailable_screen(ed);
+    if (lp.screen_mode == 7) unavailable_screen(ed);
+    if (lp.screen_mode == 8) {
+      save_now(ed);
+      lp.previous_mode = -1;
+      lp.screen_mode = 2;
+    }
+    if (lp.help_request == 1) {
+      ed.show_message(1);
+      ed.show_help();
+      lp.help_request = 0;
+    }
+    lp.search_pass = 0;
+  }
+}
+
+int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& con, Clock& clock) {
+  Editor ed(edition, kbd, con, clock);
+  ed.program_dir = program_directory(argc > 0 ? argv[0] : "");
+  ed.prefix = ed.program_dir + "HAPTO.";
+
+  LinkOpener opener(ed);
+  read_settings(ed.settings, find_own_file(ed.program_dir, "HAPTO.cfg"), edition, &opener);
+
+  // A key typed before the editor started: the user did not mean this run.
+  if (kbd.key_waiting()) {
+    kbd.read_byte();
+    while (kbd.key_waiting()) kbd.read_byte();
+    ed.link_open = false;  // a link the settings opened closes with the program
+    return 1;
+  }
+  if (!ed.msg.open(find_own_file(ed.program_dir, "HAPTO.msg"))) {
+    con.flush();
+    return 0;
+  }
+  if (argc >= 2 && std::string(argv[1]) == "/?") {
+    ed.show_help();
+    ed.msg.close();
+    con.flush();
+    return 0;
+  }
+  // One editor per program directory: a second one would share the work and scratch files.
+  int lock_fd = ::open(ed.program_dir.empty() ? "." : ed.program_dir.c_str(),
+                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock_fd < 0 || ::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    ed.show_message(13);
+    con.write("\n");
+    if (lock_fd >= 0) ::close(lock_fd);
+    ed.msg.close();
+    con.flush();
+    return 0;
+  }
+
+  bool started = true;
+  if (!ed.lite() && !ed.gdc.open(find_own_file(ed.program_dir, "HAPTO.gdc"))) {
+    ed.show_message(13);
+    ed.loop.screen_mode = 0;
+    started = false;
+  }
+  if (started) {
+    ed.show_message(11);
+    if (!ed.lite()) ed.print("+");
+    ed.show_message(12);
+    ed.show_message(90);
+    if (open_dictionaries(ed) != 0) {
+      ed.show_message(13);
+      ed.loop.screen_mode = 0;
+      started = false;
+    }
+  }
+  if (started && open_document(ed, argc, argv) != 0) started = false;
+
+  if (started) {
+    for (;;) {
+      screen_mode_loop(ed);
+      if (!end_of_loop(ed)) break;
+    }
+  }
+  shutdown(ed);
+  ::close(lock_fd);
+  return 0;
+}
+
+}  // namespace hapto

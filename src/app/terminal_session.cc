@@ -1,0 +1,30 @@
+#include "app/terminal_session.hh"
+
+#include <clocale>
+
+#include "app/program.hh"
+#include "platform/system_clock.hh"
+#include "platform/terminal.hh"
+#include "platform/terminal_console.hh"
+#include "platform/terminal_keyboard.hh"
+
+namespace hapto {
+
+int editor_main(Edition edition, int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "");
+  Terminal terminal;
+  terminal.enter_raw();
+  TerminalConsole console(terminal.out_fd());
+  TerminalKeyboard keyboard(terminal, &console);
+  SystemClock clock;
+  // No automatic wrap: a reading longer than the row stops at the margin instead of running
+  // over the rows below and scrolling the screen.
+  console.write("\x1b[?7l");
+  int code = run_editor(edition, argc, argv, keyboard, console, clock);
+  console.write("\x1b[?7h");
+  console.flush();
+  terminal.restore();
+  return code;
+}
+
+}  // namespace hapto

@@ -1,0 +1,395 @@
+#include "document/document.hh"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "app/editor.hh"
+
+namespace hapto {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kFf = '\f';
+
+// Cursor fields are 16-bit; a very long document or line saturates instead of wrapping into
+// negative numbers that the screens would turn into offsets before the body.
+int16_t clamp16(int64_t v) {
+  if (v > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
+  if (v < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
+  return static_cast<int16_t>(v);
+}
+
+// Counts the bytes equal to c, eight at a time: the body is rescanned from its start on every
+// page move, so this loop decides how the editor feels on a long document.
+size_t count_byte(const char* p, size_t n, unsigned char c) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
+  const uint64_t pattern = kOnes * c;
+  size_t count = 0;
+  size_t i = 0;
+  while (n - i >= 8) {
+    // Each byte lane of acc counts up to 255 matches before it is folded into count.
+    uint64_t acc = 0;
+    size_t words = std::min<size_t>((n - i) / 8, 255);
+    for (size_t k = 0; k < words; ++k, i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      uint64_t x = w ^ pattern;                      // zero bytes where w holds c
+      uint64_t nonzero = ((x & kLow7) + kLow7) | x;  // high bit set in each non-zero byte
+      acc += (~nonzero >> 7) & kOnes;
+    }
+    uint64_t pairs = (acc & kEvenBytes) + ((acc >> 8) & kEvenBytes);
+    count += static_cast<size_t>((pairs * 0x0001000100010001ULL) >> 48);
+  }
+  for (; i < n; ++i) count += static_cast<unsigned char>(p[i]) == c;
+  return count;
+}
+
+// The last LF or FF in [p, p + n), or null.
+const char* last_line_end(const char* p, size_t n) {
+  const char* lf = static_cast<const char*>(memrchr(p, kLf, n));
+  const char* ff = static_cast<const char*>(memrchr(p, kFf, n));
+  if (lf == nullptr) return ff;
+  if (ff == nullptr) return lf;
+  return std::max(lf, ff);
+}
+
+// Column contribution of a run of bytes inside one line: CR bytes do not count.
+int64_t columns_of(const char* p, size_t n) {
+  return static_cast<int64_t>(n - count_byte(p, n, kCr));
+}
+
+// Where the counting rule has got to.
+struct Walk {
+  int64_t page = 0;
+  int64_t line = 0;
+  int64_t column = 0;
+  int64_t offset = kBodyStart;
+};
+
+// Applies the counting rule to [data, data + m). With stop_page > 0 it stops just after the
+// line end that begins that page and returns true; *used is then the bytes consumed.
+bool count_run(const char* data, size_t m, int lpp, int64_t stop_page, Walk& w, size_t* used) {
+  const char* s = data;
+  const char* e = data + m;
+  while (s < e) {
+    const char* ff = static_cast<const char*>(std::memchr(s, kFf, static_cast<size_t>(e - s)));
+    const char* seg_end = ff ? ff : e;
+    int64_t k = static_cast<int64_t>(count_byte(s, static_cast<size_t>(seg_end - s), kLf));
+    if (k > 0) {
+      if (lpp > 0) {
+        if (stop_page > 0 && w.page + (w.line + k) / lpp >= stop_page) {
+          // The wanted page begins inside this run: find the LF that completes the page before.
+          int64_t need = (stop_page - w.page) * lpp - w.line;
+          const char* q = s;
+          for (;;) {
+            q = static_cast<const char*>(std::memchr(q, kLf, static_cast<size_t>(seg_end - q)));
+            if (--need == 0) break;
+            ++q;
+          }
+          w.page = stop_page;
+          w.line = 0;
+          w.column = 0;
+          *used = static_cast<size_t>(q + 1 - data);
+          return true;
+        }
+        w.line += k;
+        w.page += w.line / lpp;
+        w.line %= lpp;
+      } else {
+        // Without a line count per page only form feeds end pages.
+        w.line += k;
+      }
+    }
+    if (ff == nullptr) break;
+    ++w.page;
+    w.line = 0;
+    if (stop_page > 0 && w.page == stop_page) {
+      w.column = 0;
+      *used = static_cast<size_t>(ff + 1 - data);
+      return true;
+    }
+    s = ff + 1;
+  }
+  if (const char* le = last_line_end(data, m)) {
+    w.column = columns_of(le + 1, static_cast<size_t>(e - le - 1));
+  } else {
+    w.column += columns_of(data, m);
+  }
+  *used = m;
+  return false;
+}
+
+// Walks the body from its start by the counting rule until the offset stop_at is met (never
+// when it lies before the body), until page stop_page has begun (none when negative), or to
+// the end. Leaves the stream at the offset reached.
+Walk walk_body(FileStream& f, int lpp, int64_t stop_at, int64_t stop_page) {
+  Walk w;
+  f.seek(kBodyStart);
+  if (stop_at == kBodyStart || stop_page == 0) return w;
+  const bool have_stop = stop_at > kBodyStart;
+  f.scan_blocks([&](const char* data, size_t n, int64_t off) {
+    size_t m = n;
+    bool last = false;
+    if (have_stop && off + static_cast<int64_t>(n) >= stop_at) {
+      m = static_cast<size_t>(stop_at - off);
+      last = true;
+    }
+    size_t used = m;
+    bool hit = count_run(data, m, lpp, stop_page, w, &used);
+    w.offset = off + static_cast<int64_t>(used);
+    return !hit && !last;
+  });
+  f.seek(w.offset);
+  return w;
+}
+
+void store(CursorState& c, const Walk& w) {
+  c.page = clamp16(w.page);
+  c.line = clamp16(w.line);
+  c.column = clamp16(w.column);
+}
+
+}  // namespace
+
+int16_t cell_count(const char* text) {
+  if (text == nullptr) return 0;
+  int64_t n = 0;
+  while (static_cast<unsigned char>(text[n]) >= 0x20) ++n;
+  return clamp16(n);
+}
+
+void locate_position(Editor& ed, int32_t target) {
+  Walk w = walk_body(ed.doc.work, ed.settings.lines_per_page, target, -1);
+  store(ed.doc.cur, w);
+}
+
+int read_line(char* buf, int size, FileStream& stream) {
+  if (size <= 0) return 0;
+  return static_cast<int>(stream.read_line(buf, static_cast<size_t>(size)));
+}
+
+int previous_line(Editor& ed, int32_t q) {
+  FileStream& f = ed.doc.work;
+  if (q <= kBodyStart) {
+    f.seek(kBodyStart);
+    return 1;
+  }
+  f.seek(q - 1);
+  int c = f.getc();
+  if (c != kLf && c != kFf) {
+    f.seek(q);  // q was not a line start; stay where we were
+    return 0;
+  }
+  // Back over the previous line, block by block; the header's final LF at 513 is the floor.
+  constexpr int64_t kFloor = kBodyStart - 1;
+  char block[4096];
+  int64_t hi = static_cast<int64_t>(q) - 1;
+  while (hi > kFloor) {
+    int64_t lo = std::max<int64_t>(kFloor, hi - static_cast<int64_t>(sizeof block));
+    f.seek(lo);
+    size_t n = f.read(block, static_cast<size_t>(hi - lo));
+    if (const char* le = last_line_end(block, n)) {
+      f.seek(lo + (le - block) + 1);
+      return 0;
+    }
+    hi = lo;
+  }
+  f.seek(kBodyStart);
+  return 0;
+}
+
+void next_page(Editor& ed) {
+  FileStream& f = ed.doc.work;
+  CursorState& c = ed.doc.cur;
+  const int lpp = ed.settings.lines_per_page;
+  // LFs still to come before the page is full; a line number already at or past the page
+  // length ends the page at the next line end. Without a page length only FF ends a page.
+  int64_t line = c.line;
+  int64_t need = lpp > 0 ? std::max<int64_t>(1, lpp - line) : -1;
+  // The scan starts at a line start, so the column counts from 0.
+  int64_t column = 0;
+  int64_t line_start = f.tell();
+  int64_t end = line_start;
+  bool stopped = false;
+  int64_t stop_off = 0;
+  f.scan_blocks([&](const char* data, size_t n, int64_t off) {
+    const char* ff = static_cast<const char*>(std::memchr(data, kFf, n));
+    const char* seg_end = ff ? ff : data + n;
+    int64_t k = static_cast<int64_t>(count_byte(data, static_cast<size_t>(seg_end - data), kLf));
+    if (need > 0 && k >= need) {
+      const char* q = data;
+      for (;;) {
+        q = static_cast<const char*>(std::memchr(q, kLf, static_cast<size_t>(seg_end - q)));
+        if (--need == 0) break;
+        ++q;
+      }
+      stop_off = off + (q + 1 - data);
+      stopped = true;
+      return false;
+    }
+    line += k;
+    if (need > 0) need -= k;
+    if (ff) {
+      stop_off = off + (ff + 1 - data);
+      stopped = true;
+      return false;
+    }
+    if (const char* le = last_line_end(data, n)) {
+      line_start = off + (le + 1 - data);
+      column = columns_of(le + 1, static_cast<size_t>(data + n - le - 1));
+    } else {
+      column += columns_of(data, n);
+    }
+    end = off + static_cast<int64_t>(n);
+    return true;
+  });
+  if (stopped) {
+    c.page = clamp16(static_cast<int64_t>(c.page) + 1);
+    c.line = 0;
+    c.column = 0;
+    f.seek(stop_off);
+    return;
+  }
+  // The end of the body: stay on the last line when it has no ending.
+  c.line = clamp16(line);
+  c.column = clamp16(column);
+  f.seek(column > 0 ? line_start : end);
+}
+
+void page_back(Editor& ed) {
+  CursorState& c = ed.doc.cur;
+  int64_t t = c.line < 1 ? static_cast<int64_t>(c.page) - 1 : c.page;
+  if (t < 0) return;
+  Walk w = walk_body(ed.doc.work, ed.settings.lines_per_page, -1, t);
+  store(c, w);
+}
+
+void cut_tail(Editor& ed, int32_t x) {
+  if (ed.settings.read_only) return;
+  FileStream& work = ed.doc.work;
+  FileStream& scratch = ed.doc.scratch;
+  // Never past the end: cutting there would pad the document with 0 bytes.
+  int64_t at = std::clamp<int64_t>(x, 0, work.length());
+  work.seek(at);
+  scratch.seek_end();
+  work.copy_rest_to(scratch);
+  scratch.flush();
+  work.set_length(at);
+}
+
+void rejoin_tail(Editor& ed, int32_t x) {
+  if (ed.settings.read_only) return;
+  FileStream& work = ed.doc.work;
+  FileStream& scratch = ed.doc.scratch;
+  work.flush();
+  scratch.flush();
+  int64_t len = work.length();
+  // -1 (or any offset before the file) means the current end: never cut into the header.
+  int64_t at = x < 0 ? len : std::min<int64_t>(x, len);
+  work.set_length(at);
+  scratch.seek(0);
+  work.seek(at);
+  scratch.copy_rest_to(work);
+  work.flush();
+  scratch.set_length(0);
+  work.seek(at);
+}
+
+void set_length(FileStream& stream, int64_t length) {
+  stream.set_length(length);
+}
+
+void insert_at_cursor(Editor& ed, int32_t x, uint8_t key, uint8_t under) {
+  // The screens never insert in read-only mode; without the tail cut the write would land on
+  // the document's bytes, so refuse rather than overwrite.
+  if (ed.settings.read_only) return;
+  FileStream& work = ed.doc.work;
+  CursorState& c = ed.doc.cur;
+  const int lpp = ed.settings.lines_per_page;
+  if (ed.settings.insert_mode == 0 && key >= 0x20 && under >= 0x20) {
+    work.seek(x);  // overwrite the cell under the cursor
+  } else {
+    cut_tail(ed, x);
+  }
+  if (key == kCr) {
+    // A negative indent writes no blanks and must not leave a negative column.
+    const int indent = std::max<int>(0, ed.settings.indent);
+    std::string bytes = "\r\n";
+    bytes.append(static_cast<size_t>(indent), ' ');
+    work.write(bytes);
+    int line = c.line + 1;
+    c.column = clamp16(indent);
+    if (line == lpp) {
+      c.page = clamp16(static_cast<int64_t>(c.page) + 1);
+      line = 0;
+    }
+    c.line = clamp16(line);
+    ed.show_message(line == 0 ? 86 : 87);
+  } else if (key == kLf) {
+    work.putc(kFf);  // the LF key inserts a page break
+    c.page = clamp16(static_cast<int64_t>(c.page) + 1);
+    c.line = 0;
+    c.column = 0;
+    ed.show_message(88);
+  } else {
+    work.putc(key);
+    c.column = clamp16(static_cast<int64_t>(c.column) + 1);
+    ed.show_message(89);
+  }
+  ed.loop.previous_mode = -1;
+  c.message_flag = true;
+  work.flush();
+  int64_t p = work.tell();
+  rejoin_tail(ed, -1);
+  locate_position(ed, static_cast<int32_t>(p));
+}
+
+int delete_at_cursor(Editor& ed, int32_t x, int target) {
+  if (ed.settings.read_only || target == 0) return 1;
+  FileStream& work = ed.doc.work;
+  CursorState& c = ed.doc.cur;
+  if (c.block_start <= c.line_start && c.line_start <= c.block_end) {
+    c.block_start = 0;
+    c.block_end = 0;
+  }
+  int64_t y;
+  if (target == kCr) {
+    y = static_cast<int64_t>(x) + 2;  // the CR and its LF go together
+  } else if (target == 1) {
+    char line[kLineBufferSize];
+    work.seek(x);
+    int n = read_line(line, kLineBufferSize, work);
+    if (n == 0) return 1;
+    y = static_cast<int64_t>(x) + n;
+  } else {
+    y = static_cast<int64_t>(x) + 1;  // one cell, or an FF joining two pages
+  }
+  cut_tail(ed, static_cast<int32_t>(y));
+  rejoin_tail(ed, x);
+  locate_position(ed, x);
+  if (c.column > 0) {
+    c.line_start = x - c.column;
+    work.seek(c.line_start);
+  }
+  if (ed.settings.announce_deletions) {
+    if (target == 1) {
+      ed.show_message(83);
+    } else if (target >= 0x20) {
+      std::string reading = reading_of(ed.dict, static_cast<uint8_t>(target));
+      ed.show_message_format(137, {FmtArg::sjis(reading)});
+    } else if (target == kFf) {
+      ed.show_message(84);
+    } else if (target == kCr) {
+      ed.show_message(85);
+    }
+    c.message_flag = true;
+  }
+  return 0;
+}
+
+}  // namespace hapto

@@ -1,5 +1,0 @@
-#include "frame/terminal_session.hh"
-
-int main(int argc, char** argv) {
-  return hapto::editor_main(hapto::Edition::kLite, argc, argv);
-}

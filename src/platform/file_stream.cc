@@ -1,0 +1,341 @@
+#include "platform/file_stream.hh"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace hapto {
+namespace {
+
+// One block: big enough that a scan of a long document needs few system calls, small enough
+// that the two document streams stay cheap.
+constexpr size_t kBlockSize = 64 * 1024;
+
+// Writes all n bytes at offset, retrying short writes.
+bool write_all_at(int fd, const char* data, size_t n, int64_t offset) {
+  while (n > 0) {
+    ssize_t w = ::pwrite(fd, data, n, offset);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) return false;
+    data += w;
+    n -= static_cast<size_t>(w);
+    offset += w;
+  }
+  return true;
+}
+
+// Reads up to n bytes at offset; fewer only at the end of the file (or on an error).
+size_t read_at(int fd, char* data, size_t n, int64_t offset) {
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::pread(fd, data + got, n - got, offset + static_cast<int64_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
+}  // namespace
+
+FileStream::~FileStream() {
+  close();
+}
+
+bool FileStream::open(const std::string& path, const char* mode) {
+  if (is_open()) close();
+  error_ = false;
+  if (mode == nullptr || mode[0] == '\0') return false;
+  bool plus = std::strchr(mode, '+') != nullptr;
+  int flags = O_CLOEXEC;
+  switch (mode[0]) {
+    case 'r':
+      flags |= plus ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
+    default:
+      // Append mode is not offered: positioned writes would ignore it.
+      return false;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  fd_ = fd;
+  path_ = path;
+  writable_ = (flags & (O_RDWR | O_WRONLY)) != 0;
+  buf_.resize(kBlockSize);
+  dir_ = Dir::kNone;
+  base_ = 0;
+  pos_ = 0;
+  len_ = 0;
+  return true;
+}
+
+bool FileStream::close() {
+  if (!is_open()) return false;
+  bool ok = flush();
+  if (::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  dir_ = Dir::kNone;
+  base_ = 0;
+  pos_ = 0;
+  len_ = 0;
+  // Give the block back: a closed stream holds no memory.
+  std::vector<char>().swap(buf_);
+  return ok && !error_;
+}
+
+int64_t FileStream::tell() const {
+  switch (dir_) {
+    case Dir::kRead:
+      return base_ + static_cast<int64_t>(pos_);
+    case Dir::kWrite:
+      return base_ + static_cast<int64_t>(len_);
+    case Dir::kNone:
+      break;
+  }
+  return base_;
+}
+
+bool FileStream::drop_read_buffer() {
+  if (dir_ == Dir::kRead) {
+    base_ += static_cast<int64_t>(pos_);
+    pos_ = 0;
+    len_ = 0;
+    dir_ = Dir::kNone;
+  }
+  return true;
+}
+
+bool FileStream::flush() {
+  if (!is_open()) return false;
+  if (dir_ != Dir::kWrite) return true;
+  bool ok = len_ == 0 || write_all_at(fd_, buf_.data(), len_, base_);
+  if (!ok) error_ = true;
+  base_ += static_cast<int64_t>(len_);
+  len_ = 0;
+  pos_ = 0;
+  dir_ = Dir::kNone;
+  return ok;
+}
+
+bool FileStream::fill() {
+  if (!is_open()) return false;
+  if (dir_ == Dir::kWrite) flush();
+  int64_t at = tell();
+  size_t got = read_at(fd_, buf_.data(), buf_.size(), at);
+  base_ = at;
+  pos_ = 0;
+  len_ = got;
+  dir_ = got > 0 ? Dir::kRead : Dir::kNone;
+  if (got == 0) len_ = 0;
+  return got > 0;
+}
+
+int FileStream::getc() {
+  if (dir_ != Dir::kRead || pos_ >= len_) {
+    if (!fill()) return -1;
+  }
+  return static_cast<unsigned char>(buf_[pos_++]);
+}
+
+size_t FileStream::read(void* buf, size_t n) {
+  if (!is_open()) return 0;
+  char* out = static_cast<char*>(buf);
+  size_t done = 0;
+  if (dir_ == Dir::kWrite) flush();
+  while (done < n) {
+    if (dir_ == Dir::kRead && pos_ < len_) {
+      size_t k = std::min(n - done, len_ - pos_);
+      std::memcpy(out + done, buf_.data() + pos_, k);
+      pos_ += k;
+      done += k;
+      continue;
+    }
+    if (n - done >= buf_.size()) {
+      // Large reads go straight into the caller's memory.
+      int64_t at = tell();
+      size_t got = read_at(fd_, out + done, n - done, at);
+      dir_ = Dir::kNone;
+      base_ = at + static_cast<int64_t>(got);
+      pos_ = 0;
+      len_ = 0;
+      done += got;
+      break;
+    }
+    if (!fill()) break;
+  }
+  return done;
+}
+
+bool FileStream::write(const void* buf, size_t n) {
+  if (!is_open() || !writable_) {
+    error_ = true;
+    return false;
+  }
+  const char* in = static_cast<const char*>(buf);
+  drop_read_buffer();
+  if (dir_ != Dir::kWrite) {
+    dir_ = Dir::kWrite;
+    len_ = 0;
+    pos_ = 0;
+  }
+  bool ok = true;
+  while (n > 0) {
+    if (len_ == 0 && n >= buf_.size()) {
+      // A whole block or more: no point in copying it through the buffer.
+      if (!write_all_at(fd_, in, n, base_)) {
+        error_ = true;
+        ok = false;
+      }
+      base_ += static_cast<int64_t>(n);
+      break;
+    }
+    size_t k = std::min(n, buf_.size() - len_);
+    std::memcpy(buf_.data() + len_, in, k);
+    len_ += k;
+    in += k;
+    n -= k;
+    if (len_ == buf_.size()) {
+      if (!flush()) ok = false;
+      dir_ = Dir::kWrite;
+    }
+  }
+  return ok;
+}
+
+bool FileStream::putc(int c) {
+  char b = static_cast<char>(c);
+  return write(&b, 1);
+}
+
+bool FileStream::seek(int64_t offset) {
+  if (!is_open() || offset < 0) return false;
+  if (dir_ == Dir::kRead && offset >= base_ && offset <= base_ + static_cast<int64_t>(len_)) {
+    // Inside the block already read: keep it.
+    pos_ = static_cast<size_t>(offset - base_);
+    return true;
+  }
+  bool ok = true;
+  if (dir_ == Dir::kWrite) {
+    if (offset == tell()) return true;
+    ok = flush();
+  }
+  dir_ = Dir::kNone;
+  base_ = offset;
+  pos_ = 0;
+  len_ = 0;
+  return ok;
+}
+
+bool FileStream::seek_end() {
+  if (!is_open()) return false;
+  return seek(length());
+}
+
+int64_t FileStream::length() {
+  if (!is_open()) return 0;
+  struct stat st;
+  int64_t size = 0;
+  if (::fstat(fd_, &st) == 0) size = static_cast<int64_t>(st.st_size);
+  if (dir_ == Dir::kWrite) size = std::max(size, base_ + static_cast<int64_t>(len_));
+  return size;
+}
+
+bool FileStream::sync() {
+  if (!is_open()) return false;
+  bool ok = flush();
+  if (::fsync(fd_) != 0) ok = false;
+  return ok;
+}
+
+bool FileStream::set_length(int64_t length) {
+  if (!is_open() || length < 0) return false;
+  bool ok = flush();
+  int r;
+  do {
+    r = ::ftruncate(fd_, static_cast<off_t>(length));
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    ok = false;
+    error_ = true;
+  }
+  // The bytes read before may have changed: forget them.
+  dir_ = Dir::kNone;
+  base_ = length;
+  pos_ = 0;
+  len_ = 0;
+  return ok;
+}
+
+size_t FileStream::read_line(char* buf, size_t size) {
+  if (buf == nullptr || size == 0) return 0;
+  size_t stored = 0;
+  size_t room = size - 1;
+  while (stored < room) {
+    if (dir_ != Dir::kRead || pos_ >= len_) {
+      if (!fill()) break;
+    }
+    const char* data = buf_.data() + pos_;
+    size_t avail = std::min(len_ - pos_, room - stored);
+    // The line ends at the first LF or FF, whichever comes first.
+    const char* end = static_cast<const char*>(std::memchr(data, '\n', avail));
+    size_t limit = end ? static_cast<size_t>(end - data) : avail;
+    const char* ff = static_cast<const char*>(std::memchr(data, '\f', limit));
+    if (ff) end = ff;
+    size_t take = end ? static_cast<size_t>(end - data) + 1 : avail;
+    std::memcpy(buf + stored, data, take);
+    stored += take;
+    pos_ += take;
+    if (end) break;
+  }
+  // A full piece of a long line never ends between CR and LF: the CR goes back to the stream,
+  // so the line end stays whole in the next piece and deleting or moving a piece cannot leave
+  // a lone LF behind.
+  if (stored == room && stored > 1 && buf[stored - 1] == '\r') {
+    --stored;
+    --pos_;
+  }
+  buf[stored] = '\0';
+  return stored;
+}
+
+bool FileStream::copy_rest_to(FileStream& dst) {
+  if (!is_open() || !dst.is_open()) return false;
+  if (&dst == this) return false;
+  bool ok = true;
+  if (dir_ == Dir::kWrite) ok = flush();
+  // What is already in the read buffer goes first, then whole blocks straight from the file.
+  if (dir_ == Dir::kRead && pos_ < len_) {
+    if (!dst.write(buf_.data() + pos_, len_ - pos_)) ok = false;
+    pos_ = len_;
+  }
+  int64_t at = tell();
+  dir_ = Dir::kNone;
+  pos_ = 0;
+  len_ = 0;
+  for (;;) {
+    size_t got = read_at(fd_, buf_.data(), buf_.size(), at);
+    if (got == 0) break;
+    if (!dst.write(buf_.data(), got)) ok = false;
+    at += static_cast<int64_t>(got);
+  }
+  base_ = at;
+  return ok;
+}
+
+}  // namespace hapto

@@ -1,0 +1,549 @@
+#include "screens/line_editor.hh"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "common/constants.hh"
+#include "common/format.hh"
+#include "document/document.hh"
+#include "screens/edit_screen.hh"
+#include "app/catalogue.hh"
+#include "app/editor.hh"
+#include "translate/dictionary.hh"
+#include "translate/key_entry.hh"
+#include "platform/print_format.hh"
+
+namespace hapto {
+namespace {
+
+// Longest line the line buffer holds: its cells and ending, without the 0 byte.
+constexpr size_t kMaxLineBytes = kLineBufferSize - 1;
+// The search pattern never holds more cells than this.
+constexpr int kMaxPatternCells = kPatternSize - 1;
+
+constexpr int kMsgTitle = 3;  // + 1 in pattern mode: titles of screen modes 3 and 4
+constexpr int kMsgReturnTitle = 131;
+constexpr int kMsgFirstLine = 73;
+constexpr int kMsgOverWidth = 79;
+constexpr int kMsgLineDeleted = 83;
+constexpr int kMsgPageBreakDeleted = 84;
+constexpr int kMsgLineEndDeleted = 85;
+constexpr int kMsgBreakNewPage = 86;
+constexpr int kMsgBreak = 87;
+constexpr int kMsgPageBreak = 88;
+constexpr int kMsgLastLine = 111;
+constexpr int kMsgNoticeCleared = 122;
+constexpr int kMsgCellDeleted = 125;
+constexpr int kMsgLineTooLong = 161;
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kFf = '\f';
+constexpr int kTab = 0x09;
+
+// The line editor holds the search pattern instead of a document line while the search pass
+// flag is set.
+bool pattern_mode(const Editor& ed) {
+  return ed.loop.search_pass != 0;
+}
+
+bool is_cell(char b) {
+  return static_cast<uint8_t>(b) >= 0x20;
+}
+bool is_ending(char b) {
+  return b == kCr || b == kLf || b == kFf;
+}
+
+size_t buffer_length(const char* buf) {
+  return strnlen(buf, kMaxLineBytes);
+}
+
+// Copies text into the line buffer; callers have made sure that it fits.
+void set_line_buffer(CursorState& cur, std::string_view text) {
+  size_t n = std::min(text.size(), kMaxLineBytes);
+  std::memcpy(cur.line_buffer, text.data(), n);
+  cur.line_buffer[n] = 0;
+  cur.cell_count = cell_count(cur.line_buffer);
+}
+
+// How many cells the pattern may hold: the line width, within the pattern buffer. A line
+// width of 0 (or below) sets no width, as for the width warning, so the pattern is not cut to
+// nothing.
+int pattern_limit(const Editor& ed) {
+  int w = ed.settings.line_width;
+  if (w <= 0 || w > kMaxPatternCells) return kMaxPatternCells;
+  return w;
+}
+
+void set_pattern(Editor& ed, const char* text) {
+  size_t n = strnlen(text, kMaxPatternCells);
+  std::memcpy(ed.search_pattern.data(), text, n);
+  ed.search_pattern[n] = 0;
+}
+
+void notice(Editor& ed, int n) {
+  ed.show_message(n);
+  ed.doc.cur.message_flag = true;
+}
+
+void place_screen_cursor(Editor& ed, int column) {
+  print_format(ed.con, "\x1b[1;%dH", {2 * column + 1});
+}
+
+// Device edition hooks, to be answered by the braille display link. With the link closed, and
+// in the screen-only edition, they do nothing.
+
+// The display shows the line again around column, with the cursor mark.
+void device_line_refresh(Editor& ed, int column) {
+  if (!ed.device_active()) return;
+  static_cast<void>(column);
+}
+
+// True when the last packet from the display was a routing key, which has already moved the
+// column.
+bool device_routing_packet(Editor& ed) {
+  static_cast<void>(ed);
+  return false;
+}
+
+// The packet type is forgotten after each key.
+void device_forget_packet(Editor& ed) {
+  static_cast<void>(ed);
+}
+
+// Text mode entry: the current line goes into the line buffer and every later line into the
+// scratch file, so that typing touches only the buffer.
+void take_line(Editor& ed) {
+  CursorState& cur = ed.doc.cur;
+  FileStream& work = ed.doc.work;
+  int16_t saved = cur.column;
+  cur.saved_column = saved;
+  int32_t e = static_cast<int32_t>(work.tell());
+  locate_position(ed, e);
+  cur.line_start = e - cur.column;
+  cur.column = saved;
+  work.seek(cur.line_start);
+  read_line(cur.line_buffer, kLineBufferSize, work);
+  cur.cell_count = cell_count(cur.line_buffer);
+  int32_t t = static_cast<int32_t>(work.tell());
+  // The scratch file is empty between operations; make sure nothing stale is taken for the
+  // rest of the document.
+  if (ed.doc.scratch.length() != 0) set_length(ed.doc.scratch, 0);
+  cut_tail(ed, t);
+  ed.doc.scratch.seek(0);
+  work.seek(cur.line_start);
+  // The cursor stands on a cell or on the line ending's first byte, never between CR and LF,
+  // where a typed cell would split the line ending.
+  cur.column = std::clamp<int16_t>(cur.column, 0, cur.cell_count);
+}
+
+// Every way out of text mode: the line buffer and the lines left in the scratch file go back
+// into the work file after the lines before the current one.
+void write_back(Editor& ed) {
+  CursorState& cur = ed.doc.cur;
+  FileStream& work = ed.doc.work;
+  cur.line_start = static_cast<int32_t>(work.tell());
+  set_length(work, cur.line_start);
+  size_t n = buffer_length(cur.line_buffer);
+  if (n > 0) work.write(cur.line_buffer, n);
+  ed.doc.scratch.copy_rest_to(work);
+  work.flush();
+  set_length(ed.doc.scratch, 0);
+  work.seek(cur.line_start);
+}
+
+void advance_line(Editor& ed) {
+  CursorState& cur = ed.doc.cur;
+  ++cur.line;
+  if (cur.line == ed.settings.lines_per_page) {
+    ++cur.page;
+    cur.line = 0;
+  }
+}
+
+// Down in text mode: the current line is finished and the next one comes out of the scratch
+// file. Returns false on the last line (no line ending).
+bool next_line(Editor& ed) {
+  CursorState& cur = ed.doc.cur;
+  if (std::strchr(cur.line_buffer, kLf) != nullptr) {
+    advance_line(ed);
+  } else if (std::strchr(cur.line_buffer, kFf) != nullptr) {
+    ++cur.page;
+    cur.line = 0;
+  } else {
+    return false;
+  }
+  FileStream& work = ed.doc.work;
+  work.write(cur.line_buffer, buffer_length(cur.line_buffer));
+  work.flush();
+  cur.line_start = static_cast<int32_t>(work.tell());
+  read_line(cur.line_buffer, kLineBufferSize, ed.doc.scratch);
+  cur.cell_count = cell_count(cur.line_buffer);
+  if (cur.column > cur.cell_count) cur.column = cur.cell_count;
+  return true;
+}
+
+// One key after another until the screen mode changes, help is asked for, or Up (and in
+// pattern mode Down) ends the line.
+void key_loop(Editor& ed, bool pattern) {
+  CursorState& cur = ed.doc.cur;
+  LoopState& loop = ed.loop;
+  const int16_t mode = pattern ? 4 : 3;
+  for (;;) {
+    int last_key = read_cell_key(ed.keys, ed.dict, ed.key_host);
+    if (device_routing_packet(ed)) {
+      show_cursor_cell(ed, cur.column);
+      continue;
+    }
+    device_forget_packet(ed);
+    if (cur.message_flag) {
+      cur.message_flag = false;
+      ed.show_message(kMsgNoticeCleared);
+    }
+    const uint8_t end_key = ed.keys.end_key;
+    if (ed.keys.entered_cell > 0x20 || end_key != 0) {
+      if (!pattern) {
+        put_into_line(ed);
+        // A line or page break leaves a new line in the buffer: it is drawn from its start.
+        bool broke = end_key == kCr || end_key == kLf;
+        ed.show_reading(1, broke ? 0 : cur.column - 1);
+        show_cursor_cell(ed, cur.column);
+        device_line_refresh(ed, cur.column);
+      } else {
+        put_into_pattern(ed);
+        ed.show_reading(1, 0);
+        // A chord ended by ESC or Ctrl+Q has also changed the screen mode: leave then.
+        if (loop.ext_code == 0 && loop.screen_mode == mode) continue;
+      }
+    }
+    if (ed.settings.line_width > 0 && cur.column > ed.settings.line_width) {
+      notice(ed, kMsgOverWidth);
+    }
+    if (last_key == '-') loop.ext_code = scan::kDel;
+    const uint8_t ext = loop.ext_code;
+    if (ext == scan::kBackspace || ext == scan::kDel || ext == scan::kCtrlDel) {
+      if (delete_in_line(ed, ext) == 0) {
+        ed.show_reading(1, cur.column);
+        place_screen_cursor(ed, cur.column);
+      }
+    }
+    if (ext == scan::kPgUp || ext == scan::kPgDn) adjust_timeout(ed);
+    if (ext == scan::kCtrlPgUp) {
+      loop.pending_settings_key = 'A';
+      loop.screen_mode = 5;
+    } else if (ext == scan::kCtrlPgDn) {
+      loop.pending_settings_key = 'S';
+      loop.screen_mode = 5;
+    }
+    if (last_key == 'H' || ext == scan::kF1) {
+      loop.help_request = 1;
+      return;
+    }
+    if (last_key == '/' && !pattern) {
+      if (cur.line == ed.settings.lines_per_page) {
+        ++cur.page;
+        cur.line = 0;
+      }
+      ed.position_report();
+      continue;
+    }
+    if (ext == scan::kCtrlLeft || ext == scan::kCtrlRight) {
+      word_move(ed, cur.line_buffer, cur.column);
+      show_cursor_cell(ed, cur.column);
+      device_line_refresh(ed, cur.column);
+    }
+    if (ext == scan::kLeft || ext == scan::kRight || ext == scan::kHome || ext == scan::kEnd) {
+      loop.ext_code = static_cast<uint8_t>(cursor_key_in_line(ed, ext));
+    }
+    if (ext == scan::kCtrlHome || ext == scan::kCtrlEnd) {
+      cur.cell_count = cell_count(cur.line_buffer);
+      if (!pattern && ed.settings.line_width < cur.cell_count) {
+        cur.column = ed.settings.line_width;
+        ed.show_reading(1, cur.column);
+      }
+    }
+    if (loop.ext_code == scan::kUp) {
+      if (pattern) loop.ext_code = scan::kCtrlUp;
+      return;
+    }
+    if (loop.ext_code == scan::kDown) {
+      if (pattern) {
+        loop.ext_code = scan::kCtrlDown;
+        return;
+      }
+      if (next_line(ed)) {
+        last_key = '*';
+      } else {
+        notice(ed, kMsgLastLine);
+      }
+    }
+    if (last_key == '*') {
+      ed.show_reading(1, 0);
+      place_screen_cursor(ed, cur.column);
+    }
+    if (last_key == kTab) loop.screen_mode = 2;
+    if (loop.screen_mode != mode) return;
+  }
+}
+
+}  // namespace
+
+void line_editor(Editor& ed) {
+  CursorState& cur = ed.doc.cur;
+  LoopState& loop = ed.loop;
+  ed.keys.entered_cell = 0;
+  ed.keys.end_key = 0;
+  ed.clear_rows(1, 20);
+  const bool pattern = pattern_mode(ed);
+  int16_t entry_column = cur.column;
+  if (pattern) {
+    loop.screen_mode = 4;
+    set_line_buffer(cur, std::string_view(ed.search_pattern.data(),
+                                          strnlen(ed.search_pattern.data(), kMaxPatternCells)));
+    cur.saved_column = entry_column;
+    cur.column = 0;
+  } else if (ed.settings.read_only) {
+    loop.screen_mode = 2;
+    return;
+  }
+  for (;;) {
+    if (loop.previous_mode < 0) {
+      ed.show_message(kMsgReturnTitle);
+      loop.previous_mode = loop.screen_mode;
+    } else {
+      ed.show_message(pattern ? kMsgTitle + 1 : kMsgTitle);
+    }
+    if (!pattern) take_line(ed);
+    ed.show_reading(1, 0);
+    if (!pattern) show_cursor_cell(ed, cur.column);
+    if (ed.settings.line_width < cur.cell_count) notice(ed, kMsgOverWidth);
+
+    key_loop(ed, pattern);
+
+    if (pattern) {
+      cur.line_buffer[0] = 0;
+      cur.cell_count = 0;
+      if (loop.screen_mode != 4) loop.search_pass = 0;
+      cur.column = entry_column;
+      cur.saved_column = entry_column;
+      return;
+    }
+    write_back(ed);
+    if (loop.ext_code != scan::kUp) return;
+    // Up, or Left at column 0: on to the previous line, which the editor takes up again.
+    if (previous_line(ed, cur.line_start) == 1) {
+      cur.column = 0;
+      notice(ed, kMsgFirstLine);
+      continue;
+    }
+    FileStream& work = ed.doc.work;
+    cur.line_start = static_cast<int32_t>(work.tell());
+    if (cur.column < 0) {
+      // Left at column 0: the cursor lands after the previous line's last cell.
+      read_line(cur.line_buffer, kLineBufferSize, work);
+      cur.column = cell_count(cur.line_buffer);
+      work.seek(cur.line_start);
+    } else {
+      locate_position(ed, cur.line_start);
+    }
+  }
+}
+
+void put_into_line(Editor& ed) {
+  CursorState& cur = ed.doc.cur;
+  const uint8_t cell = ed.keys.entered_cell;
+  const uint8_t end_key = ed.keys.end_key;
+  const size_t len = buffer_length(cur.line_buffer);
+  const size_t c = static_cast<size_t>(std::clamp<int>(cur.column, 0, static_cast<int>(len)));
+  const std::string_view tail(cur.line_buffer + c, len - c);
+
+  // The line is built aside and only taken when every part of it fits the line buffer.
+  std::string head(cur.line_buffer, c);
+  size_t t = 0;
+  int column = static_cast<int>(c);
+  auto put = [&](char b) {
+    head += b;
+    if (ed.settings.insert_mode == 0 && t < tail.size() && is_cell(tail[t])) ++t;
+    ++column;
+  };
+  if (cell > 0x20) put(static_cast<char>(cell));
+  if (end_key == ' ') put(' ');
+
+  const int indent = std::max<int>(ed.settings.indent, 0);
+  std::string finished;  // a line the break writes to the work file
+  std::string kept;      // what stays in the line buffer
+  if (end_key == kCr) {
+    finished = head + "\r\n";
+    kept.assign(static_cast<size_t>(indent), ' ');
+    kept += tail.substr(t);
+  } else if (end_key == kLf) {
+    finished = head + kFf;
+    kept = tail.substr(t);
+  } else {
+    kept = head;
+    kept += tail.substr(t);
+  }
+  if (kept.size() > kMaxLineBytes || finished.size() > kMaxLineBytes) {
+    notice(ed, kMsgLineTooLong);
+    return;
+  }
+
+  FileStream& work = ed.doc.work;
+  set_line_buffer(cur, kept);
+  if (end_key == kCr) {
+    work.write(finished);
+    work.flush();
+    cur.line_start = static_cast<int32_t>(work.tell());
+    advance_line(ed);
+    cur.column = static_cast<int16_t>(indent);
+    notice(ed, cur.line == 0 ? kMsgBreakNewPage : kMsgBreak);
+  } else if (end_key == kLf) {
+    work.write(finished);
+    work.flush();
+    cur.line_start = static_cast<int32_t>(work.tell());
+    ++cur.page;
+    cur.line = 0;
+    cur.column = 0;
+    notice(ed, kMsgPageBreak);
+  } else {
+    cur.column = static_cast<int16_t>(column);
+  }
+}
+
+void put_into_pattern(Editor& ed) {
+  CursorState& cur = ed.doc.cur;
+  char* p = ed.search_pattern.data();
+  const int limit = pattern_limit(ed);
+  // Typed cells overwrite; at the pattern's end it grows by one. A cell past the limit is
+  // dropped, and the cursor goes one place past the pattern so that the width warning shows.
+  auto put = [&](char b) {
+    int c = std::max<int>(cur.column, 0);
+    if (c < limit) {
+      if (p[c] == 0) p[c + 1] = 0;
+      p[c] = b;
+      cur.column = static_cast<int16_t>(c + 1);
+    } else {
+      cur.column = static_cast<int16_t>(limit + 1);
+    }
+  };
+  if (ed.keys.entered_cell > 0x20) put(static_cast<char>(ed.keys.entered_cell));
+  if (ed.keys.end_key == ' ') put(' ');
+  if (ed.keys.end_key == kCr || ed.keys.end_key == kLf) ed.loop.ext_code = scan::kDown;
+  p[limit] = 0;
+  set_line_buffer(cur, std::string_view(p, strnlen(p, kMaxPatternCells)));
+}
+
+int delete_in_line(Editor& ed, int key) {
+  CursorState& cur = ed.doc.cur;
+  cur.message_flag = true;
+  const bool pattern = pattern_mode(ed);
+  if (key == scan::kCtrlDel) {
+    if (pattern) {
+      cur.column = 0;
+      ed.search_pattern[0] = 0;
+      set_line_buffer(cur, "");
+      return 0;
+    }
+    if (cur.line_buffer[0] == 0) return 1;
+    FileStream& work = ed.doc.work;
+    work.flush();
+    int64_t p = work.tell();
+    cur.column = 0;
+    // The next line takes the place of the current one, whose bytes in the work file are stale.
+    read_line(cur.line_buffer, kLineBufferSize, ed.doc.scratch);
+    cur.cell_count = cell_count(cur.line_buffer);
+    if (ed.settings.announce_deletions) ed.show_message(kMsgLineDeleted);
+    set_length(work, p);
+    return 0;
+  }
+  if (key == scan::kBackspace && cur.column > 0) --cur.column;
+  const size_t len = buffer_length(cur.line_buffer);
+  if (cur.column < 0 || static_cast<size_t>(cur.column) >= len) return 1;
+  const size_t c = static_cast<size_t>(cur.column);
+  const char b = cur.line_buffer[c];
+  if (is_cell(b)) {
+    std::memmove(cur.line_buffer + c, cur.line_buffer + c + 1, len - c);  // with the 0 byte
+    cur.cell_count = cell_count(cur.line_buffer);
+    if (ed.settings.announce_deletions) {
+      std::string reading = reading_of(ed.dict, static_cast<uint8_t>(b));
+      ed.show_message_format(kMsgCellDeleted, {FmtArg::sjis(reading)});
+    }
+    if (pattern) set_pattern(ed, cur.line_buffer);
+    return 0;
+  }
+  // The line ending: the next line is joined on, when the two fit the line buffer together.
+  FileStream& scratch = ed.doc.scratch;
+  const int64_t back = scratch.tell();
+  char next[kLineBufferSize];
+  int n = read_line(next, kLineBufferSize, scratch);
+  if (c + static_cast<size_t>(n) > kMaxLineBytes) {
+    scratch.seek(back);
+    ed.show_message(kMsgLineTooLong);
+    return 1;
+  }
+  if (b == kFf) ed.show_message(kMsgPageBreakDeleted);
+  if (b == kCr) ed.show_message(kMsgLineEndDeleted);
+  std::memcpy(cur.line_buffer + c, next, static_cast<size_t>(n));
+  cur.line_buffer[c + static_cast<size_t>(n)] = 0;
+  cur.cell_count = cell_count(cur.line_buffer);
+  return 0;
+}
+
+int cursor_key_in_line(Editor& ed, int key) {
+  CursorState& cur = ed.doc.cur;
+  const bool pattern = pattern_mode(ed);
+  const int len = static_cast<int>(buffer_length(cur.line_buffer));
+  const char b = cur.column >= 0 && cur.column < len ? cur.line_buffer[cur.column] : 0;
+  if (key == scan::kRight && is_ending(b)) {
+    cur.column = 0;
+    return scan::kDown;
+  }
+  if (key == scan::kLeft && cur.column == 0 && !pattern) {
+    cur.column = -1;
+    return scan::kUp;
+  }
+  switch (key) {
+    case scan::kLeft:
+      if (cur.column > 0) --cur.column;
+      break;
+    case scan::kRight:
+      if (is_cell(b)) ++cur.column;
+      break;
+    case scan::kHome:
+      cur.column = 0;
+      break;
+    case scan::kEnd:
+      cur.column = cell_count(cur.line_buffer);
+      break;
+    default:
+      break;
+  }
+  device_line_refresh(ed, cur.column);
+  place_screen_cursor(ed, cur.column);
+  show_cursor_cell(ed, cur.column);
+  return key;
+}
+
+void adjust_timeout(Editor& ed) {
+  int64_t t = ed.settings.chord_timeout;
+  int64_t step = t / 200;
+  if (ed.loop.ext_code == scan::kPgUp) t -= step;
+  if (ed.loop.ext_code == scan::kPgDn) t += step;
+  // Never below 0, and never past what the time-out setting holds.
+  t = std::clamp<int64_t>(t, 0, INT32_MAX);
+  ed.settings.chord_timeout = static_cast<int32_t>(t);
+  // A divisor below 1 would divide by zero; the value is then shown as it stands.
+  const long shown = static_cast<long>(t / std::max<int>(ed.settings.timeout_divisor, 1));
+  print_format(ed.con, "\x1b[s\x1b[22;21H%ld\x1b[0K\x1b[u", {shown});
+  if (ed.device_active()) {
+    std::string suffix = format_text(" #%ld", {shown});
+    braille_digits(suffix);
+    ed.gdc.suffix = suffix;
+    ed.show_guide(14);
+  }
+}
+
+}  // namespace hapto

@@ -1,0 +1,152 @@
+#include "screens/search.hh"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "common/constants.hh"
+#include "document/document.hh"
+#include "app/editor.hh"
+
+namespace hapto {
+namespace {
+
+constexpr int kMsgNotFound = 124;
+
+// A search line: the bytes up to and including the next LF, at most size - 1 of them, then a
+// 0 byte. An FF does not end it, so a line that ends a page is searched with the next one.
+int read_search_line(FileStream& f, char* buf, int size) {
+  int n = 0;
+  while (n < size - 1) {
+    int c = f.getc();
+    if (c < 0) break;
+    buf[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buf[n] = 0;
+  return n;
+}
+
+struct Pattern {
+  const char* text;
+  int length;
+};
+
+Pattern search_pattern_of(const Editor& ed) {
+  const char* p = ed.search_pattern.data();
+  return {p, static_cast<int>(strnlen(p, kPatternSize - 1))};
+}
+
+bool matches_at(const char* line, const Pattern& pat, int at) {
+  return std::memcmp(line + at, pat.text, static_cast<size_t>(pat.length)) == 0;
+}
+
+// First occurrence starting at or after from; -1 for none.
+int first_occurrence(const char* line, int len, const Pattern& pat, int from) {
+  for (int at = std::max(from, 0); at + pat.length <= len; ++at) {
+    if (matches_at(line, pat, at)) return at;
+  }
+  return -1;
+}
+
+// Last occurrence starting at or before b; -1 for none.
+int last_occurrence(const char* line, int len, const Pattern& pat, int b) {
+  for (int at = std::min(b, len - pat.length); at >= 0; --at) {
+    if (matches_at(line, pat, at)) return at;
+  }
+  return -1;
+}
+
+void report_hit(Editor& ed) {
+  if (ed.device_active()) ed.show_reading(1, 0);
+  ed.position_report();
+}
+
+}  // namespace
+
+void search_forward(Editor& ed) {
+  const Pattern pat = search_pattern_of(ed);
+  if (pat.length == 0) return;
+  CursorState& cur = ed.doc.cur;
+  FileStream& work = ed.doc.work;
+  char* line = cur.line_buffer;
+  const int32_t s = static_cast<int32_t>(work.tell());
+  // The cursor's own place, for a failure: a skipped hit below resets the column.
+  const int16_t cursor_column = cur.column;
+  bool first = true;
+  for (;;) {
+    const int32_t q = static_cast<int32_t>(work.tell());
+    const int len = read_search_line(work, line, kLineBufferSize);
+    if (len == 0) break;
+    const int from = first && cur.column != 0 ? cur.column : 0;
+    const int i = first_occurrence(line, len, pat, from);
+    if (i < 0) {
+      first = false;
+      continue;
+    }
+    const int32_t m = q + i;
+    work.seek(m);
+    locate_position(ed, m);
+    const int16_t restriction = ed.settings.search_restriction;
+    if ((restriction == 1 && cur.line == 0) || (restriction == 2 && cur.line != 0)) {
+      // The rest of this search line is not searched.
+      read_search_line(work, line, kLineBufferSize);
+      cur.column = 0;
+      first = true;
+      continue;
+    }
+    report_hit(ed);
+    return;
+  }
+  const int32_t m = s + cursor_column;
+  ed.show_message(kMsgNotFound);
+  work.seek(m);
+  locate_position(ed, m);
+}
+
+void search_backward(Editor& ed) {
+  const Pattern pat = search_pattern_of(ed);
+  if (pat.length == 0) return;
+  CursorState& cur = ed.doc.cur;
+  FileStream& work = ed.doc.work;
+  char* line = cur.line_buffer;
+  const int32_t s = static_cast<int32_t>(work.tell());
+  int32_t m = -1;
+  // Start of the part of the document searched so far. A search line read from the line
+  // before an FF runs on into that part; occurrences there were already passed over.
+  int32_t searched_from = s;
+  int32_t q = s;
+  {
+    const int len = read_search_line(work, line, kLineBufferSize);
+    work.seek(q);
+    const int i = last_occurrence(line, len, pat, std::min<int>(cur.column, len));
+    if (i >= 0) m = q + i;
+  }
+  while (m < 0 && q > kBodyStart) {
+    if (previous_line(ed, q) == 1) break;
+    const int32_t before = q;
+    q = static_cast<int32_t>(work.tell());
+    if (q >= before) break;  // not at a line start: nothing earlier can be reached safely
+    const int len = read_search_line(work, line, kLineBufferSize);
+    if (len == 0) break;
+    work.seek(q);
+    const int i = last_occurrence(line, len, pat, std::min(len, searched_from - q - 1));
+    if (i >= 0) m = q + i;
+    searched_from = q;
+  }
+  const bool found = m >= 0;
+  if (!found) {
+    m = s + cur.column;
+    ed.show_message(kMsgNotFound);
+  }
+  cur.saved_column = cur.column;
+  work.seek(m);
+  locate_position(ed, m);
+  if (!found) {
+    cur.column = cur.saved_column;
+    return;
+  }
+  report_hit(ed);
+}
+
+}  // namespace hapto
