@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "common/leading_number.hh"
-#include "screens/edit_screen.hh"
 #include "platform/print_format.hh"
+#include "screens/edit_screen.hh"
 
 namespace hapto {
 
@@ -81,13 +81,8 @@ int Editor::keyboard_reader() {
 }
 
 void Editor::clear_rows(int first, int last) {
-  char buf[32];
-  for (int r = first; r <= last; ++r) {
-    std::snprintf(buf, sizeof buf, "\x1b[%d;1H\x1b[0K", r);
-    con.write(buf);
-  }
-  std::snprintf(buf, sizeof buf, "\x1b[%d;1H", first);
-  con.write(buf);
+  for (int r = first; r <= last; ++r) con.erase_row(r);
+  con.move(first, 1);
 }
 
 void Editor::flush_keys(bool wait) {
@@ -126,43 +121,21 @@ int Editor::wait_for_key() {
 
 void Editor::show_reading(int row, int first_cell, const char* line) {
   if (device_active() && settings.hide_reading) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "\x1b[s\x1b[%d;1H\x1b[0K\x1b[u", row);
-    con.write(buf);
+    con.save_cursor();
+    con.erase_row(row);
+    con.restore_cursor();
     return;
   }
   hapto::show_reading(reading, dict, con, line ? line : doc.cur.line_buffer, row, first_cell);
 }
 
 void Editor::position_report() {
-  char buf[80];
-  std::snprintf(buf, sizeof buf, "\x1b[s\x1b[22;21HP%d-L%d-C%d\x1b[0K\x1b[u", doc.cur.page + 1,
-                doc.cur.line + 1, doc.cur.column + 1);
-  con.write(buf);
+  con.save_cursor();
+  con.move(22, 21);
+  con.write(format_text("P%d-L%d-C%d", {doc.cur.page + 1, doc.cur.line + 1, doc.cur.column + 1}));
+  con.erase_to_end();
+  con.restore_cursor();
   doc.cur.message_flag = true;
-}
-
-void Editor::show_help() {
-  int mode = loop.screen_mode;
-  if (mode > 0) {
-    clear_rows(2, 20);
-    show_message(91);
-  }
-  if (msg.start_help(mode)) {
-    std::string line;
-    while (msg.next_help_line(line)) {
-      con.write(line);
-      if (kbd.key_waiting()) {
-        int k = keyboard_reader();
-        if (k == 0x09) break;
-      }
-    }
-  }
-  show_guide(11);
-  show_message(92);
-  flush_keys(true);
-  clear_rows(2, 20);
-  show_message(93);
 }
 
 }  // namespace hapto

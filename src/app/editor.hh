@@ -6,12 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "common/constants.hh"
-#include "common/format.hh"
-#include "document/document.hh"
 #include "app/catalogue.hh"
 #include "app/loop_state.hh"
 #include "app/settings.hh"
+#include "braille/display.hh"
+#include "braille/null_display.hh"
+#include "common/constants.hh"
+#include "common/format.hh"
+#include "common/message_ids.hh"
+#include "common/screen_mode.hh"
+#include "document/base_header.hh"
+#include "document/document.hh"
 #include "platform/clock.hh"
 #include "platform/console.hh"
 #include "platform/keyboard.hh"
@@ -44,6 +49,9 @@ class EditorKeyHost : public KeyEntryHost {
 struct Editor {
   Editor(Edition e, Keyboard& k, Console& c, Clock& cl)
       : edition(e), kbd(k), con(c), clock(cl), key_host(*this) {}
+  // An editor with a braille display backend (the device edition).
+  Editor(Edition e, Keyboard& k, Console& c, Clock& cl, BrailleDisplay& d)
+      : edition(e), kbd(k), con(c), clock(cl), key_host(*this), display_(&d) {}
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
@@ -72,12 +80,25 @@ struct Editor {
   bool auto_advance = false;
   std::array<char, kPatternSize> search_pattern{};  // cell codes, 0-terminated
   std::string input;                                // the shared input buffer: last typed line
-  bool link_open = false;                           // the braille display link is open
   int file_op_result = 0;
 
   bool lite() const { return edition == Edition::kLite; }
+  // The braille display: a null display in the screen-only edition and until a backend opens.
+  BrailleDisplay& display() { return *display_; }
   // The device link is open (device edition only).
-  bool device_active() const { return edition == Edition::kDevice && link_open; }
+  bool device_active() const { return edition == Edition::kDevice && display_->is_open(); }
+
+  // The settings the document operations obey.
+  DocRules rules() const {
+    return {settings.line_width, settings.lines_per_page, settings.read_only, settings.insert_mode,
+            settings.indent};
+  }
+  // The page format as the header operations take it; store it back with set_page_format.
+  PageFormat page_format() const { return {settings.line_width, settings.lines_per_page}; }
+  void set_page_format(const PageFormat& f) {
+    settings.line_width = f.line_width;
+    settings.lines_per_page = f.lines_per_page;
+  }
 
   // Messages from the catalogue by number.
   void show_message(int n);
@@ -105,8 +126,10 @@ struct Editor {
   void show_reading(int row, int first_cell, const char* line = nullptr);
   // "P%d-L%d-C%d" on row 22, column 21.
   void position_report();
-  // Help page of the current screen mode.
-  void show_help();
+
+ private:
+  NullDisplay no_display_;
+  BrailleDisplay* display_ = &no_display_;
 };
 
 }  // namespace hapto

@@ -9,26 +9,23 @@
 #include <cstdio>
 #include <string>
 
-#include "document/base_header.hh"
-#include "screens/edit_screen.hh"
-#include "screens/line_editor.hh"
-#include "screens/search.hh"
 #include "app/editor.hh"
-#include "app/file_helpers.hh"
+#include "app/screen_table.hh"
+#include "document/base_header.hh"
+#include "document/save.hh"
 #include "platform/file_util.hh"
+#include "platform/stream_copy.hh"
+#include "screens/help.hh"
 
 namespace hapto {
 namespace {
 
-// Message used when a save could not be written; the BASE file is then unchanged.
-constexpr int kMsgSaveFailed = 160;
-
-// The link to the braille display; it opens with its driver.
+// The settings passes open the link to the braille display through the display backend.
 class LinkOpener : public DeviceLinkOpener {
  public:
   explicit LinkOpener(Editor& ed) : ed_(ed) {}
-  bool link_open() const override { return ed_.link_open; }
-  int open_link() override { return 1; }
+  bool link_open() const override { return ed_.display().is_open(); }
+  int open_link() override { return ed_.display().open(); }
   void pause_one_second() override { ed_.pause(1); }
 
  private:
@@ -63,9 +60,9 @@ void close_device_link(Editor& ed) {
   ed.doc.cur.line_buffer[0] = 0;
   ed.doc.cur.column = 0;
   ed.show_reading(1, 0);
-  ed.show_guide(1);
+  ed.show_guide(guide::kLinkClosing);
   ed.pause(1);
-  ed.link_open = false;
+  ed.display().close();
 }
 
 void shutdown(Editor& ed) {
@@ -83,8 +80,8 @@ void shutdown(Editor& ed) {
 
 // Writes the work file into the BASE file. 0 on success; 1 after the failure message.
 int write_back(Editor& ed) {
-  if (save_document(ed) != 0) {
-    ed.show_message(kMsgSaveFailed);
+  if (save_document(ed.doc.work, ed.base_name, ed.base) != SaveResult::kSaved) {
+    ed.show_message(msg::kSaveFailed);
     return 1;
   }
   return 0;
@@ -93,32 +90,32 @@ int write_back(Editor& ed) {
 // The end of the run: the save question. Returns true when the loop is to resume.
 bool end_of_loop(Editor& ed) {
   ed.remembered_position = static_cast<int32_t>(ed.doc.work.tell());
-  update_page_count(ed);
-  ed.show_message(121);
+  update_page_count(ed.doc, ed.rules());
+  ed.show_message(msg::kEndOfRun);
   if (ed.settings.read_only) return false;
   if (compare_files(ed.doc.work, ed.base) != 1) return false;
-  ed.show_guide(2);
-  ed.show_message(9);
+  ed.show_guide(guide::kSaveQuestion);
+  ed.show_message(msg::kSaveQuestion);
   int k = ed.wait_for_key();
   if (k == 0x0D || k == 'Y' || k == 'y') {
     if (ed.settings.backup_on_save) make_backup(ed);
     if (write_back(ed) != 0) {
       // Nothing was lost: the work file still holds the document; back to editing.
-      ed.loop.screen_mode = 2;
+      ed.loop.screen_mode = mode::kEdit;
       ed.loop.previous_mode = -1;
       ed.doc.cur.message_flag = true;
       return true;
     }
-    if (!ed.lite()) ed.show_guide(3);
-    ed.show_message(8);
+    if (!ed.lite()) ed.show_guide(guide::kSaved);
+    ed.show_message(msg::kSaved);
     if (!ed.lite()) ed.pause(1);
     return false;
   }
   if (k == 0x1B || k == 'N' || k == 'n') {
-    ed.show_message(10);
+    ed.show_message(msg::kNotSaved);
     return false;
   }
-  ed.loop.screen_mode = 2;
+  ed.loop.screen_mode = mode::kEdit;
   return true;
 }
 
@@ -162,88 +159,77 @@ int open_document(Editor& ed, int argc, char** argv) {
     opened = ed.base.open(ed.base_name, "w+b");
   }
   if (!opened) {
-    ed.show_message(13);
-    ed.loop.screen_mode = 0;
+    ed.show_message(msg::kCannotOpen);
+    ed.loop.screen_mode = mode::kEnd;
     ed.base_name.clear();
     return 1;
   }
   FileStream& work = ed.doc.work;
   if (!work.open(ed.prefix + "tnj", ed.reuse_work_file ? "r+b" : "w+b")) {
-    ed.show_message(13);
-    ed.loop.screen_mode = 0;
+    ed.show_message(msg::kCannotOpen);
+    ed.loop.screen_mode = mode::kEnd;
     return 1;
   }
   if (!ed.reuse_work_file) copy_file(ed.base, work);
   work.seek(0);
-  if (check_or_create_header(ed) != 0) return 1;
+  if (check_header(ed) != 0) return 1;
   if (ed.base.length() == 0) copy_file(work, ed.base);
-  ed.show_message_format(80, {FmtArg::native(ed.base_name)});
-  ed.show_message(ed.settings.read_only ? 82 : 81);
+  ed.show_message_format(msg::kDocumentName, {FmtArg::native(ed.base_name)});
+  ed.show_message(ed.settings.read_only ? msg::kReadOnly : msg::kEditable);
   if (check_document_bytes(ed) != 0) return 1;
-  locate_position(ed, ed.remembered_position);
+  locate_position(ed.doc, ed.rules(), ed.remembered_position);
   if (!ed.doc.scratch.open(ed.prefix + "tmp", "w+b")) {
-    ed.show_message(13);
-    ed.loop.screen_mode = 0;
+    ed.show_message(msg::kCannotOpen);
+    ed.loop.screen_mode = mode::kEnd;
     return 1;
   }
   if (ed.settings.measure_at_start) {
-    ed.loop.screen_mode = 5;
+    ed.loop.screen_mode = mode::kSettings;
     ed.loop.pending_settings_key = 'S';
   }
   return 0;
 }
 
-// Screens that this build does not have yet send the user back to the edit screen.
-void unavailable_screen(Editor& ed) {
-  ed.loop.previous_mode = -1;
-  ed.loop.screen_mode = 2;
+}  // namespace
+
+int check_header(Editor& ed) {
+  PageFormat format = ed.page_format();
+  if (check_or_create_header(ed.doc.work, format) == HeaderCheck::kInvalid) {
+    ed.show_message(msg::kBadHeader);
+    ed.loop.screen_mode = mode::kEnd;
+    ed.doc.work.close();
+    return 1;
+  }
+  ed.set_page_format(format);
+  return 0;
 }
 
-}  // namespace
+int check_document_bytes(Editor& ed) {
+  const int bad = first_foreign_byte(ed.doc.work);
+  if (bad < 0) return 0;
+  ed.show_message_format(msg::kForeignByte, {bad});
+  ed.loop.screen_mode = mode::kEnd;
+  ed.doc.work.close();
+  return 1;
+}
 
 void save_now(Editor& ed) {
   if (ed.settings.read_only) return;
-  update_page_count(ed);
-  if (write_back(ed) == 0) ed.show_message(8);
+  update_page_count(ed.doc, ed.rules());
+  if (write_back(ed) == 0) ed.show_message(msg::kSaved);
   ed.doc.cur.message_flag = true;
 }
 
 void screen_mode_loop(Editor& ed) {
   LoopState& lp = ed.loop;
-  while (lp.screen_mode != 0) {
-    if (lp.screen_mode > 8 || lp.screen_mode < 0 || lp.screen_mode == 1) lp.screen_mode = 2;
-    bool next_pass = false;
-    if (lp.screen_mode == 2) edit_screen(ed);
-    if (lp.screen_mode == 3) line_editor(ed);
-    if (lp.screen_mode == 4 && lp.help_request == 0) {
-      if (lp.search_pass == 0) {
-        lp.search_pass = 1;
-        lp.screen_mode = 3;
-        next_pass = true;
-      } else {
-        if (ed.search_pattern[0] == 0) lp.ext_code = 0;
-        if (lp.ext_code == scan::kCtrlDown) {
-          search_forward(ed);
-        } else if (lp.ext_code == scan::kCtrlUp) {
-          search_backward(ed);
-        }
-        lp.search_pass = 0;
-        lp.previous_mode = -1;
-        lp.screen_mode = 2;
-      }
-    }
-    if (next_pass) continue;
-    if (lp.screen_mode == 5) unavailable_screen(ed);
-    if (lp.screen_mode == 6) unavailable_screen(ed);
-    if (lp.screen_mode == 7) unavailable_screen(ed);
-    if (lp.screen_mode == 8) {
-      save_now(ed);
-      lp.previous_mode = -1;
-      lp.screen_mode = 2;
-    }
+  while (lp.screen_mode != mode::kEnd) {
+    if (lp.screen_mode > mode::kLast || lp.screen_mode < mode::kEdit) lp.screen_mode = mode::kEdit;
+    // A screen that asks for another pass at once (the search's first pass) skips the help
+    // request and the pass reset below.
+    if (run_screen_pass(ed) == ScreenPass::kAgain) continue;
     if (lp.help_request == 1) {
-      ed.show_message(1);
-      ed.show_help();
+      ed.show_message(msg::kHelpShown);
+      show_help(ed);
       lp.help_request = 0;
     }
     lp.search_pass = 0;
@@ -262,7 +248,7 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
   if (kbd.key_waiting()) {
     kbd.read_byte();
     while (kbd.key_waiting()) kbd.read_byte();
-    ed.link_open = false;  // a link the settings opened closes with the program
+    ed.display().close();  // a link the settings opened closes with the program
     return 1;
   }
   if (!ed.msg.open(find_own_file(ed.program_dir, "HAPTO.msg"))) {
@@ -270,7 +256,7 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
     return 0;
   }
   if (argc >= 2 && std::string(argv[1]) == "/?") {
-    ed.show_help();
+    show_help(ed);
     ed.msg.close();
     con.flush();
     return 0;
@@ -279,7 +265,7 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
   int lock_fd = ::open(ed.program_dir.empty() ? "." : ed.program_dir.c_str(),
                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (lock_fd < 0 || ::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
-    ed.show_message(13);
+    ed.show_message(msg::kCannotOpen);
     con.write("\n");
     if (lock_fd >= 0) ::close(lock_fd);
     ed.msg.close();
@@ -289,18 +275,18 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
 
   bool started = true;
   if (!ed.lite() && !ed.gdc.open(find_own_file(ed.program_dir, "HAPTO.gdc"))) {
-    ed.show_message(13);
-    ed.loop.screen_mode = 0;
+    ed.show_message(msg::kCannotOpen);
+    ed.loop.screen_mode = mode::kEnd;
     started = false;
   }
   if (started) {
-    ed.show_message(11);
+    ed.show_message(msg::kBanner);
     if (!ed.lite()) ed.print("+");
-    ed.show_message(12);
-    ed.show_message(90);
+    ed.show_message(msg::kStarting);
+    ed.show_message(msg::kLoadingDictionaries);
     if (open_dictionaries(ed) != 0) {
-      ed.show_message(13);
-      ed.loop.screen_mode = 0;
+      ed.show_message(msg::kCannotOpen);
+      ed.loop.screen_mode = mode::kEnd;
       started = false;
     }
   }

@@ -7,15 +7,9 @@
 
 #include "common/constants.hh"
 #include "document/document.hh"
-#include "app/editor.hh"
 
 namespace hapto {
 namespace {
-
-// Header layout: free text, then page count, line width and lines per page as digits.
-constexpr int kPageCountAt = 504;
-constexpr int kFormatAt = 508;
-constexpr size_t kHeaderTextLength = 512;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -52,27 +46,38 @@ void read_header_line(FileStream& work, char (&line)[kLineBufferSize]) {
 
 }  // namespace
 
-int check_or_create_header(Editor& ed) {
-  FileStream& work = ed.doc.work;
+std::size_t header_text_length(std::string_view first_line) {
+  std::size_t length = first_line.find_first_of(std::string_view("\r\n\0", 3));
+  return length == std::string_view::npos ? first_line.size() : length;
+}
+
+bool all_digits(std::string_view first_line, std::size_t from, std::size_t to) {
+  if (first_line.size() < to) return false;
+  for (std::size_t i = from; i < to; ++i) {
+    if (!is_digit(first_line[i])) return false;
+  }
+  return true;
+}
+
+HeaderCheck check_or_create_header(FileStream& work, PageFormat& fmt) {
   if (work.length() == 0) {
     std::string header(kPageCountAt, ' ');
     header += "0001";
-    header += format_digits(ed.settings.line_width, ed.settings.lines_per_page);
+    header += format_digits(fmt.line_width, fmt.lines_per_page);
     header += "\r\n";
     work.seek(0);
     work.write(header);
     work.flush();
-    return 0;
+    return HeaderCheck::kCreated;
   }
-  char line[kLineBufferSize];
-  read_header_line(work, line);
-  // The header text ends at the first CR, else at the first LF (or at a 0 byte).
-  size_t length = std::strcspn(line, "\r\n");
-  bool valid = length == kHeaderTextLength;
-  for (int i = kFormatAt; valid && i < kFormatAt + 4; ++i) valid = is_digit(line[i]);
+  char buf[kLineBufferSize];
+  read_header_line(work, buf);
+  const std::string_view line(buf);
+  bool valid =
+      header_text_length(line) == kHeaderTextLength && all_digits(line, kFormatAt, kFormatAt + 4);
   // The body starts right after CR LF at 512; a header line ended otherwise would shift it
   // by a byte. A lone header at the end of the file gets its CR LF.
-  if (valid && !(line[kHeaderTextLength] == '\r' && line[kHeaderTextLength + 1] == '\n')) {
+  if (valid && line.substr(kHeaderTextLength, 2) != "\r\n") {
     if (work.length() == static_cast<int64_t>(kHeaderTextLength)) {
       work.seek(kHeaderTextLength);
       work.write("\r\n", 2);
@@ -81,25 +86,20 @@ int check_or_create_header(Editor& ed) {
       valid = false;
     }
   }
-  if (!valid) {
-    ed.show_message(14);
-    ed.loop.screen_mode = 0;
-    work.close();
-    return 1;
-  }
-  ed.settings.line_width = static_cast<int16_t>(two_digits(line + kFormatAt));
-  ed.settings.lines_per_page = static_cast<int16_t>(two_digits(line + kFormatAt + 2));
-  return 0;
+  if (!valid) return HeaderCheck::kInvalid;
+  fmt.line_width = static_cast<int16_t>(two_digits(buf + kFormatAt));
+  fmt.lines_per_page = static_cast<int16_t>(two_digits(buf + kFormatAt + 2));
+  return HeaderCheck::kValid;
 }
 
-void update_page_count(Editor& ed) {
-  FileStream& work = ed.doc.work;
+void update_page_count(Document& doc, const DocRules& rules) {
+  FileStream& work = doc.work;
   if (!work.is_open()) return;
-  CursorState& c = ed.doc.cur;
+  CursorState& c = doc.cur;
   work.flush();
   const int64_t pos = work.tell();
   const int16_t page = c.page, line = c.line, column = c.column;
-  locate_position(ed, -1);
+  locate_position(doc, rules, -1);
   // A page is counted when it holds a line: a finished one (line > 0) or a last line without
   // an ending (column > 0), which would otherwise be left out of the count.
   int pages = (c.page == 0 || c.line > 0 || c.column > 0) ? c.page + 1 : c.page;
@@ -110,7 +110,7 @@ void update_page_count(Editor& ed) {
   work.write(digits, 4);
   work.flush();
   if (pos >= kBodyStart) {
-    locate_position(ed, static_cast<int32_t>(pos));
+    locate_position(doc, rules, static_cast<int32_t>(pos));
   } else {
     // A position inside the header is no body position; the counting rule would run to the end.
     c.page = page;
@@ -120,20 +120,38 @@ void update_page_count(Editor& ed) {
   }
 }
 
-void set_format(Editor& ed, std::string_view text) {
-  if (text.size() != 4) return;
+bool set_format(FileStream& work, PageFormat& fmt, std::string_view text) {
+  if (text.size() != 4) return false;
   for (char ch : text) {
-    if (!is_digit(ch)) return;
+    if (!is_digit(ch)) return false;
   }
-  ed.settings.line_width = static_cast<int16_t>(two_digits(text.data()));
-  ed.settings.lines_per_page = static_cast<int16_t>(two_digits(text.data() + 2));
-  FileStream& work = ed.doc.work;
-  if (!work.is_open()) return;
+  fmt.line_width = static_cast<int16_t>(two_digits(text.data()));
+  fmt.lines_per_page = static_cast<int16_t>(two_digits(text.data() + 2));
+  if (!work.is_open()) return true;
   const int64_t pos = work.tell();
   work.seek(kFormatAt);
-  work.write(format_digits(ed.settings.line_width, ed.settings.lines_per_page));
+  work.write(format_digits(fmt.line_width, fmt.lines_per_page));
   work.flush();
   work.seek(pos);
+  return true;
+}
+
+int first_foreign_byte(FileStream& work) {
+  work.seek(kBodyStart);
+  int bad = -1;
+  work.scan_blocks([&](const char* data, size_t n, int64_t) {
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char c = static_cast<unsigned char>(data[i]);
+      if (c >= 0x20 && c <= 0x5F) continue;
+      if (c == 0x0D || c == 0x0A || c == 0x0C) continue;
+      if (c == 0x1A) return false;
+      bad = c;
+      return false;
+    }
+    return true;
+  });
+  work.seek_end();
+  return bad;
 }
 
 }  // namespace hapto

@@ -5,8 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "app/editor.hh"
-
 namespace hapto {
 namespace {
 
@@ -163,9 +161,9 @@ int16_t cell_count(const char* text) {
   return clamp16(n);
 }
 
-void locate_position(Editor& ed, int32_t target) {
-  Walk w = walk_body(ed.doc.work, ed.settings.lines_per_page, target, -1);
-  store(ed.doc.cur, w);
+void locate_position(Document& doc, const DocRules& rules, int32_t target) {
+  Walk w = walk_body(doc.work, rules.lines_per_page, target, -1);
+  store(doc.cur, w);
 }
 
 int read_line(char* buf, int size, FileStream& stream) {
@@ -173,8 +171,8 @@ int read_line(char* buf, int size, FileStream& stream) {
   return static_cast<int>(stream.read_line(buf, static_cast<size_t>(size)));
 }
 
-int previous_line(Editor& ed, int32_t q) {
-  FileStream& f = ed.doc.work;
+int previous_line(Document& doc, int32_t q) {
+  FileStream& f = doc.work;
   if (q <= kBodyStart) {
     f.seek(kBodyStart);
     return 1;
@@ -203,10 +201,10 @@ int previous_line(Editor& ed, int32_t q) {
   return 0;
 }
 
-void next_page(Editor& ed) {
-  FileStream& f = ed.doc.work;
-  CursorState& c = ed.doc.cur;
-  const int lpp = ed.settings.lines_per_page;
+void next_page(Document& doc, const DocRules& rules) {
+  FileStream& f = doc.work;
+  CursorState& c = doc.cur;
+  const int lpp = rules.lines_per_page;
   // LFs still to come before the page is full; a line number already at or past the page
   // length ends the page at the next line end. Without a page length only FF ends a page.
   int64_t line = c.line;
@@ -261,18 +259,18 @@ void next_page(Editor& ed) {
   f.seek(column > 0 ? line_start : end);
 }
 
-void page_back(Editor& ed) {
-  CursorState& c = ed.doc.cur;
+void page_back(Document& doc, const DocRules& rules) {
+  CursorState& c = doc.cur;
   int64_t t = c.line < 1 ? static_cast<int64_t>(c.page) - 1 : c.page;
   if (t < 0) return;
-  Walk w = walk_body(ed.doc.work, ed.settings.lines_per_page, -1, t);
+  Walk w = walk_body(doc.work, rules.lines_per_page, -1, t);
   store(c, w);
 }
 
-void cut_tail(Editor& ed, int32_t x) {
-  if (ed.settings.read_only) return;
-  FileStream& work = ed.doc.work;
-  FileStream& scratch = ed.doc.scratch;
+void cut_tail(Document& doc, const DocRules& rules, int32_t x) {
+  if (rules.read_only) return;
+  FileStream& work = doc.work;
+  FileStream& scratch = doc.scratch;
   // Never past the end: cutting there would pad the document with 0 bytes.
   int64_t at = std::clamp<int64_t>(x, 0, work.length());
   work.seek(at);
@@ -282,10 +280,10 @@ void cut_tail(Editor& ed, int32_t x) {
   work.set_length(at);
 }
 
-void rejoin_tail(Editor& ed, int32_t x) {
-  if (ed.settings.read_only) return;
-  FileStream& work = ed.doc.work;
-  FileStream& scratch = ed.doc.scratch;
+void rejoin_tail(Document& doc, const DocRules& rules, int32_t x) {
+  if (rules.read_only) return;
+  FileStream& work = doc.work;
+  FileStream& scratch = doc.scratch;
   work.flush();
   scratch.flush();
   int64_t len = work.length();
@@ -304,21 +302,23 @@ void set_length(FileStream& stream, int64_t length) {
   stream.set_length(length);
 }
 
-void insert_at_cursor(Editor& ed, int32_t x, uint8_t key, uint8_t under) {
+Inserted insert_at_cursor(Document& doc, const DocRules& rules, int32_t x, uint8_t key,
+                          uint8_t under) {
   // The screens never insert in read-only mode; without the tail cut the write would land on
   // the document's bytes, so refuse rather than overwrite.
-  if (ed.settings.read_only) return;
-  FileStream& work = ed.doc.work;
-  CursorState& c = ed.doc.cur;
-  const int lpp = ed.settings.lines_per_page;
-  if (ed.settings.insert_mode == 0 && key >= 0x20 && under >= 0x20) {
+  if (rules.read_only) return Inserted::kNothing;
+  FileStream& work = doc.work;
+  CursorState& c = doc.cur;
+  const int lpp = rules.lines_per_page;
+  if (rules.insert_mode == 0 && key >= 0x20 && under >= 0x20) {
     work.seek(x);  // overwrite the cell under the cursor
   } else {
-    cut_tail(ed, x);
+    cut_tail(doc, rules, x);
   }
+  Inserted what;
   if (key == kCr) {
     // A negative indent writes no blanks and must not leave a negative column.
-    const int indent = std::max<int>(0, ed.settings.indent);
+    const int indent = std::max<int>(0, rules.indent);
     std::string bytes = "\r\n";
     bytes.append(static_cast<size_t>(indent), ' ');
     work.write(bytes);
@@ -329,30 +329,29 @@ void insert_at_cursor(Editor& ed, int32_t x, uint8_t key, uint8_t under) {
       line = 0;
     }
     c.line = clamp16(line);
-    ed.show_message(line == 0 ? 86 : 87);
+    what = line == 0 ? Inserted::kLineBreakPage : Inserted::kLineBreak;
   } else if (key == kLf) {
     work.putc(kFf);  // the LF key inserts a page break
     c.page = clamp16(static_cast<int64_t>(c.page) + 1);
     c.line = 0;
     c.column = 0;
-    ed.show_message(88);
+    what = Inserted::kPageBreak;
   } else {
     work.putc(key);
     c.column = clamp16(static_cast<int64_t>(c.column) + 1);
-    ed.show_message(89);
+    what = Inserted::kCell;
   }
-  ed.loop.previous_mode = -1;
-  c.message_flag = true;
   work.flush();
   int64_t p = work.tell();
-  rejoin_tail(ed, -1);
-  locate_position(ed, static_cast<int32_t>(p));
+  rejoin_tail(doc, rules, -1);
+  locate_position(doc, rules, static_cast<int32_t>(p));
+  return what;
 }
 
-int delete_at_cursor(Editor& ed, int32_t x, int target) {
-  if (ed.settings.read_only || target == 0) return 1;
-  FileStream& work = ed.doc.work;
-  CursorState& c = ed.doc.cur;
+int delete_at_cursor(Document& doc, const DocRules& rules, int32_t x, int target) {
+  if (rules.read_only || target == 0) return 1;
+  FileStream& work = doc.work;
+  CursorState& c = doc.cur;
   if (c.block_start <= c.line_start && c.line_start <= c.block_end) {
     c.block_start = 0;
     c.block_end = 0;
@@ -369,25 +368,12 @@ int delete_at_cursor(Editor& ed, int32_t x, int target) {
   } else {
     y = static_cast<int64_t>(x) + 1;  // one cell, or an FF joining two pages
   }
-  cut_tail(ed, static_cast<int32_t>(y));
-  rejoin_tail(ed, x);
-  locate_position(ed, x);
+  cut_tail(doc, rules, static_cast<int32_t>(y));
+  rejoin_tail(doc, rules, x);
+  locate_position(doc, rules, x);
   if (c.column > 0) {
     c.line_start = x - c.column;
     work.seek(c.line_start);
-  }
-  if (ed.settings.announce_deletions) {
-    if (target == 1) {
-      ed.show_message(83);
-    } else if (target >= 0x20) {
-      std::string reading = reading_of(ed.dict, static_cast<uint8_t>(target));
-      ed.show_message_format(137, {FmtArg::sjis(reading)});
-    } else if (target == kFf) {
-      ed.show_message(84);
-    } else if (target == kCr) {
-      ed.show_message(85);
-    }
-    c.message_flag = true;
   }
   return 0;
 }

@@ -6,7 +6,14 @@
 
 namespace hapto {
 
-struct Editor;
+// The settings the document operations obey, taken from the editor's settings at each call.
+struct DocRules {
+  int16_t line_width = 32;
+  int16_t lines_per_page = 18;  // 0: only form feeds end pages
+  bool read_only = false;
+  int16_t insert_mode = 0;  // 0 overwrite a cell under the cursor, else insert
+  int16_t indent = 0;       // blanks written after a line break
+};
 
 // The cursor state, the line buffer, the block marks and the message flag.
 struct CursorState {
@@ -35,32 +42,43 @@ int16_t cell_count(const char* text);
 
 // Sets page, line and column of the target offset (-1: the end of the body) and leaves the
 // work file positioned there (at the end when the target is never met).
-void locate_position(Editor& ed, int32_t target);
+void locate_position(Document& doc, const DocRules& rules, int32_t target);
 
 // Reads one line (see FileStream::read_line), always with the 1024-byte line buffer size.
 int read_line(char* buf, int size, FileStream& stream);
 
 // 1 at or before the body start (positioned at the body start), else 0 with the work file at
 // the start of the line before offset q.
-int previous_line(Editor& ed, int32_t q);
+int previous_line(Document& doc, int32_t q);
 
 // PgDn and PgUp moves.
-void next_page(Editor& ed);
-void page_back(Editor& ed);
+void next_page(Document& doc, const DocRules& rules);
+void page_back(Document& doc, const DocRules& rules);
 
 // Moves the tail from x into the scratch file / brings it back (x = -1: at the current end).
 // Both do nothing in read-only mode.
-void cut_tail(Editor& ed, int32_t x);
-void rejoin_tail(Editor& ed, int32_t x);
+void cut_tail(Document& doc, const DocRules& rules, int32_t x);
+void rejoin_tail(Document& doc, const DocRules& rules, int32_t x);
 
 // Flushes, cuts or extends the file, positions the stream at length.
 void set_length(FileStream& stream, int64_t length);
 
-// Writes a line break (CR), page break (LF) or one cell at x; u is the byte under the cursor.
-void insert_at_cursor(Editor& ed, int32_t x, uint8_t key, uint8_t under);
+// What an insertion wrote.
+enum class Inserted {
+  kNothing,        // read-only: the document is unchanged
+  kLineBreak,      // a line break, the cursor on the next line of the page
+  kLineBreakPage,  // a line break that filled the page: the cursor on a new page
+  kPageBreak,      // a page break (form feed)
+  kCell,           // one cell
+};
+
+// Writes a line break (CR), page break (LF) or one cell at x; under is the byte under the
+// cursor (overwritten by a cell in overwrite mode).
+Inserted insert_at_cursor(Document& doc, const DocRules& rules, int32_t x, uint8_t key,
+                          uint8_t under);
 
 // Deletes at x: target is the byte there (cell, CR, FF, 0 = none) or 1 for the whole line.
 // 0 when something was deleted, 1 when nothing was.
-int delete_at_cursor(Editor& ed, int32_t x, int target);
+int delete_at_cursor(Document& doc, const DocRules& rules, int32_t x, int target);
 
 }  // namespace hapto

@@ -16,6 +16,13 @@ class Console {
   virtual void write_native(std::string_view text) = 0;
   // Sends everything collected so far.
   virtual void flush() = 0;
+
+  // Cursor and row control, so screens never spell out escape sequences.
+  void move(int row, int column);  // 1-based
+  void erase_to_end();             // from the cursor to the end of its row
+  void erase_row(int row);         // the whole row; the cursor is left at its column 1
+  void save_cursor();
+  void restore_cursor();
 };
 
 }  // namespace hapto

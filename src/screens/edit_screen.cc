@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/editor.hh"
+#include "screens/edit_notices.hh"
 
 namespace hapto {
 namespace {
@@ -42,7 +43,7 @@ int key_translation(Editor& ed, int key) {
     case '+':
       return ' ';
     case '.':
-      locate_position(ed, -1);
+      locate_position(ed.doc, ed.rules(), -1);
       ed.loop.screen_mode = 3;
       return key;
     case '-':
@@ -71,24 +72,20 @@ int key_translation(Editor& ed, int key) {
 
 void show_cursor_cell(Editor& ed, int column) {
   const CursorState& cur = ed.doc.cur;
-  char buf[48];
   if (column >= 0 && column < kLineBufferSize &&
       static_cast<unsigned char>(cur.line_buffer[column]) >= 0x20) {
     if (ed.device_active() && ed.settings.hide_reading) {
-      std::snprintf(buf, sizeof buf, "\x1b[1;%dH", 2 * column + 1);
-      ed.print(buf);
+      ed.con.move(1, 2 * column + 1);
     } else {
       const std::string& r = ed.reading.buffer;
       size_t at = 2 * static_cast<size_t>(column);
       std::string cell = at + 2 <= r.size() ? r.substr(at, 2) : std::string();
       if (cell.find('\0') != std::string::npos) cell.resize(cell.find('\0'));
-      std::snprintf(buf, sizeof buf, "\x1b[1;%dH", 2 * column + 1);
-      ed.print(buf);
+      ed.con.move(1, 2 * column + 1);
       ed.print(cell);
     }
   }
-  std::snprintf(buf, sizeof buf, "\x1b[1;%dH", 2 * column + 2);
-  ed.print(buf);
+  ed.con.move(1, 2 * column + 2);
 }
 
 void word_move(Editor& ed, const char* buf, int16_t& column) {
@@ -118,7 +115,7 @@ void page_view(Editor& ed) {
   CursorState& cur = ed.doc.cur;
   FileStream& work = ed.doc.work;
   while (cur.line != 0) {
-    previous_line(ed, static_cast<int32_t>(work.tell()));
+    previous_line(ed.doc, static_cast<int32_t>(work.tell()));
     cur.line = static_cast<int16_t>(cur.line - 1);
   }
   int n = ed.settings.lines_per_page;
@@ -129,11 +126,7 @@ void page_view(Editor& ed) {
     if (read_line(cur.line_buffer, kLineBufferSize, work) == 0) break;
     ed.show_reading(r, 0);
   }
-  char buf[32];
-  for (; r <= n; ++r) {
-    std::snprintf(buf, sizeof buf, "\x1b[%d;1H\x1b[0K", r);
-    ed.print(buf);
-  }
+  for (; r <= n; ++r) ed.con.erase_row(r);
   work.seek(cur.line_start);
 }
 
@@ -151,7 +144,7 @@ void edit_screen(Editor& ed) {
   {
     int64_t p = work.tell();
     if (p < kBodyStart) p = kBodyStart;
-    locate_position(ed, static_cast<int32_t>(p));
+    locate_position(ed.doc, ed.rules(), static_cast<int32_t>(p));
     cur.line_start = static_cast<int32_t>(p) - cur.column;
     work.seek(cur.line_start);
   }
@@ -185,9 +178,7 @@ void edit_screen(Editor& ed) {
       } else {
         // After a move by line the cell's reading is not printed again, but the screen cursor
         // still goes to the cell: it would otherwise stay wherever the last output left it.
-        char buf[24];
-        std::snprintf(buf, sizeof buf, "\x1b[1;%dH", 2 * cur.column + 2);
-        ed.print(buf);
+        ed.con.move(1, 2 * cur.column + 2);
       }
       step = Step::kWait;
     }
@@ -228,12 +219,12 @@ void edit_screen(Editor& ed) {
       k = kTab;
     }
     if ((k == 0x0D || k == 0x0A || k == ' ') && !s.read_only) {
-      insert_at_cursor(ed, cur.line_start + cur.column, static_cast<uint8_t>(k),
-                       static_cast<uint8_t>(cur.line_buffer[cur.column]));
+      insert_with_notice(ed, cur.line_start + cur.column, static_cast<uint8_t>(k),
+                         static_cast<uint8_t>(cur.line_buffer[cur.column]));
       k = kTab;
     }
     if (ext == scan::kCtrlDel) {
-      if (delete_at_cursor(ed, cur.line_start, 1) == 0) {
+      if (delete_with_notice(ed, cur.line_start, 1) == 0) {
         lp.previous_mode = -1;
         k = kTab;
       }
@@ -243,8 +234,8 @@ void edit_screen(Editor& ed) {
       ext = scan::kDel;
     }
     if (ext == scan::kDel) {
-      if (delete_at_cursor(ed, cur.line_start + cur.column,
-                           static_cast<unsigned char>(cur.line_buffer[cur.column])) == 1) {
+      if (delete_with_notice(ed, cur.line_start + cur.column,
+                             static_cast<unsigned char>(cur.line_buffer[cur.column])) == 1) {
         step = Step::kWait;
         continue;
       }
@@ -305,25 +296,25 @@ void edit_screen(Editor& ed) {
           const int64_t first_line = work.tell();
           int got = read_line(cur.line_buffer, kLineBufferSize, work);
           if (ending_kind_of(cur.line_buffer, got) == 0) work.seek(first_line);
-          locate_position(ed, static_cast<int32_t>(work.tell()));
+          locate_position(ed.doc, ed.rules(), static_cast<int32_t>(work.tell()));
         }
         step = Step::kLoad;
         continue;
       }
     }
     if (ext == scan::kUp) {
-      if (previous_line(ed, cur.line_start) == 1) {
+      if (previous_line(ed.doc, cur.line_start) == 1) {
         set_notice(ed, 73);
         step = Step::kKeyLoop;
         continue;
       }
       cur.line = static_cast<int16_t>(cur.line - 1);
-      if (cur.line < 0) locate_position(ed, static_cast<int32_t>(work.tell()));
+      if (cur.line < 0) locate_position(ed.doc, ed.rules(), static_cast<int32_t>(work.tell()));
       step = Step::kLoad;
       continue;
     }
     if (ext == scan::kPgUp) {
-      page_back(ed);
+      page_back(ed.doc, ed.rules());
       step = Step::kLoad;
       continue;
     }
@@ -332,7 +323,7 @@ void edit_screen(Editor& ed) {
       if (cur.ending_kind == 0) {
         set_notice(ed, 75);
       } else {
-        next_page(ed);
+        next_page(ed.doc, ed.rules());
         step = Step::kLoad;
         continue;
       }
@@ -346,7 +337,7 @@ void edit_screen(Editor& ed) {
     }
     if (ext == scan::kCtrlPgDn) {
       int32_t e = static_cast<int32_t>(work.length());
-      locate_position(ed, e);
+      locate_position(ed.doc, ed.rules(), e);
       cur.line_start = e - cur.column;
       cur.column = 0;
       work.seek(cur.line_start);
@@ -370,12 +361,12 @@ void edit_screen(Editor& ed) {
     if (ext == scan::kCtrlLeft || ext == scan::kCtrlRight)
       word_move(ed, cur.line_buffer, cur.column);
     if (cur.column < 0) {
-      if (previous_line(ed, cur.line_start) == 1) {
+      if (previous_line(ed.doc, cur.line_start) == 1) {
         set_notice(ed, 73);
         cur.column = 0;
       } else {
         int32_t e = static_cast<int32_t>(work.tell());
-        locate_position(ed, e);
+        locate_position(ed.doc, ed.rules(), e);
         cur.line_start = e - cur.column;
         cur.column = 99;
       }
@@ -403,7 +394,7 @@ void edit_screen(Editor& ed) {
   // Leave.
   cur.saved_column = cur.column;
   int32_t e = static_cast<int32_t>(work.tell());
-  locate_position(ed, e);
+  locate_position(ed.doc, ed.rules(), e);
   cur.line_start = e - cur.column;
   cur.column = cur.saved_column;
   ed.auto_advance = false;

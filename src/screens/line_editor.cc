@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "app/catalogue.hh"
+#include "app/editor.hh"
 #include "common/constants.hh"
 #include "common/format.hh"
 #include "document/document.hh"
+#include "platform/print_format.hh"
 #include "screens/edit_screen.hh"
-#include "app/catalogue.hh"
-#include "app/editor.hh"
 #include "translate/dictionary.hh"
 #include "translate/key_entry.hh"
-#include "platform/print_format.hh"
 
 namespace hapto {
 namespace {
@@ -90,7 +90,7 @@ void notice(Editor& ed, int n) {
 }
 
 void place_screen_cursor(Editor& ed, int column) {
-  print_format(ed.con, "\x1b[1;%dH", {2 * column + 1});
+  ed.con.move(1, 2 * column + 1);
 }
 
 // Device edition hooks, to be answered by the braille display link. With the link closed, and
@@ -122,7 +122,7 @@ void take_line(Editor& ed) {
   int16_t saved = cur.column;
   cur.saved_column = saved;
   int32_t e = static_cast<int32_t>(work.tell());
-  locate_position(ed, e);
+  locate_position(ed.doc, ed.rules(), e);
   cur.line_start = e - cur.column;
   cur.column = saved;
   work.seek(cur.line_start);
@@ -132,7 +132,7 @@ void take_line(Editor& ed) {
   // The scratch file is empty between operations; make sure nothing stale is taken for the
   // rest of the document.
   if (ed.doc.scratch.length() != 0) set_length(ed.doc.scratch, 0);
-  cut_tail(ed, t);
+  cut_tail(ed.doc, ed.rules(), t);
   ed.doc.scratch.seek(0);
   work.seek(cur.line_start);
   // The cursor stands on a cell or on the line ending's first byte, never between CR and LF,
@@ -334,7 +334,7 @@ void line_editor(Editor& ed) {
     write_back(ed);
     if (loop.ext_code != scan::kUp) return;
     // Up, or Left at column 0: on to the previous line, which the editor takes up again.
-    if (previous_line(ed, cur.line_start) == 1) {
+    if (previous_line(ed.doc, cur.line_start) == 1) {
       cur.column = 0;
       notice(ed, kMsgFirstLine);
       continue;
@@ -347,7 +347,7 @@ void line_editor(Editor& ed) {
       cur.column = cell_count(cur.line_buffer);
       work.seek(cur.line_start);
     } else {
-      locate_position(ed, cur.line_start);
+      locate_position(ed.doc, ed.rules(), cur.line_start);
     }
   }
 }
@@ -537,7 +537,11 @@ void adjust_timeout(Editor& ed) {
   ed.settings.chord_timeout = static_cast<int32_t>(t);
   // A divisor below 1 would divide by zero; the value is then shown as it stands.
   const long shown = static_cast<long>(t / std::max<int>(ed.settings.timeout_divisor, 1));
-  print_format(ed.con, "\x1b[s\x1b[22;21H%ld\x1b[0K\x1b[u", {shown});
+  ed.con.save_cursor();
+  ed.con.move(22, 21);
+  ed.con.write(format_text("%ld", {shown}));
+  ed.con.erase_to_end();
+  ed.con.restore_cursor();
   if (ed.device_active()) {
     std::string suffix = format_text(" #%ld", {shown});
     braille_digits(suffix);

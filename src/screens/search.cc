@@ -4,14 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/editor.hh"
 #include "common/constants.hh"
 #include "document/document.hh"
-#include "app/editor.hh"
 
 namespace hapto {
 namespace {
-
-constexpr int kMsgNotFound = 124;
 
 // A search line: the bytes up to and including the next LF, at most size - 1 of them, then a
 // 0 byte. An FF does not end it, so a line that ends a page is searched with the next one.
@@ -86,7 +84,7 @@ void search_forward(Editor& ed) {
     }
     const int32_t m = q + i;
     work.seek(m);
-    locate_position(ed, m);
+    locate_position(ed.doc, ed.rules(), m);
     const int16_t restriction = ed.settings.search_restriction;
     if ((restriction == 1 && cur.line == 0) || (restriction == 2 && cur.line != 0)) {
       // The rest of this search line is not searched.
@@ -99,9 +97,9 @@ void search_forward(Editor& ed) {
     return;
   }
   const int32_t m = s + cursor_column;
-  ed.show_message(kMsgNotFound);
+  ed.show_message(msg::kNotFound);
   work.seek(m);
-  locate_position(ed, m);
+  locate_position(ed.doc, ed.rules(), m);
 }
 
 void search_backward(Editor& ed) {
@@ -123,7 +121,7 @@ void search_backward(Editor& ed) {
     if (i >= 0) m = q + i;
   }
   while (m < 0 && q > kBodyStart) {
-    if (previous_line(ed, q) == 1) break;
+    if (previous_line(ed.doc, q) == 1) break;
     const int32_t before = q;
     q = static_cast<int32_t>(work.tell());
     if (q >= before) break;  // not at a line start: nothing earlier can be reached safely
@@ -137,16 +135,36 @@ void search_backward(Editor& ed) {
   const bool found = m >= 0;
   if (!found) {
     m = s + cur.column;
-    ed.show_message(kMsgNotFound);
+    ed.show_message(msg::kNotFound);
   }
   cur.saved_column = cur.column;
   work.seek(m);
-  locate_position(ed, m);
+  locate_position(ed.doc, ed.rules(), m);
   if (!found) {
     cur.column = cur.saved_column;
     return;
   }
   report_hit(ed);
+}
+
+ScreenPass search_screen(Editor& ed) {
+  LoopState& lp = ed.loop;
+  if (lp.help_request != 0) return ScreenPass::kDone;
+  if (lp.search_pass == 0) {
+    lp.search_pass = 1;
+    lp.screen_mode = mode::kLineEditor;
+    return ScreenPass::kAgain;
+  }
+  if (ed.search_pattern[0] == 0) lp.ext_code = 0;
+  if (lp.ext_code == scan::kCtrlDown) {
+    search_forward(ed);
+  } else if (lp.ext_code == scan::kCtrlUp) {
+    search_backward(ed);
+  }
+  lp.search_pass = 0;
+  lp.previous_mode = -1;
+  lp.screen_mode = mode::kEdit;
+  return ScreenPass::kDone;
 }
 
 }  // namespace hapto

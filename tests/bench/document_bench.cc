@@ -11,8 +11,6 @@
 #include <string>
 
 #include "document/document.hh"
-#include "app/editor.hh"
-#include "support/fakes.hh"
 
 namespace hapto {
 namespace {
@@ -59,10 +57,13 @@ class LongDocument {
     return kBodyStart + (end_ - kBodyStart) / 2 / (kCells + 2) * (kCells + 2);
   }
 
-  test::ScriptKeyboard kbd;
-  test::RecordingConsole con;
-  test::SteppingClock clock;
-  Editor ed{Edition::kLite, kbd, con, clock};
+  // The document and the settings it obeys, named as the editor names them.
+  struct Under {
+    Document doc;
+    DocRules settings;
+    const DocRules& rules() const { return settings; }
+  };
+  Under ed;
 
  private:
   fs::path dir_;
@@ -83,9 +84,9 @@ void report_memory(benchmark::State& state) {
 }
 
 void BM_LocateEnd(benchmark::State& state) {
-  Editor& ed = doc().ed;
+  auto& ed = doc().ed;
   for (auto _ : state) {
-    locate_position(ed, -1);
+    locate_position(ed.doc, ed.rules(), -1);
     benchmark::DoNotOptimize(ed.doc.cur.page);
   }
   // The end follows the last LF of the last full page: page 9999 (0-based), line 0.
@@ -96,11 +97,11 @@ BENCHMARK(BM_LocateEnd)->Unit(benchmark::kMillisecond);
 
 // From the last line of the last page back to its first line: a scan of the whole body.
 void BM_PageBack(benchmark::State& state) {
-  Editor& ed = doc().ed;
+  auto& ed = doc().ed;
   for (auto _ : state) {
     ed.doc.cur.page = kPages - 1;
     ed.doc.cur.line = kLinesPerPage - 1;
-    page_back(ed);
+    page_back(ed.doc, ed.rules());
     benchmark::DoNotOptimize(ed.doc.work.tell());
   }
   report_memory(state);
@@ -108,7 +109,7 @@ void BM_PageBack(benchmark::State& state) {
 BENCHMARK(BM_PageBack)->Unit(benchmark::kMillisecond);
 
 void BM_PreviousLine(benchmark::State& state) {
-  Editor& ed = doc().ed;
+  auto& ed = doc().ed;
   const int32_t q = static_cast<int32_t>(doc().last_line());
   for (auto _ : state) {
     // Start with the stream's block elsewhere, as after a move from far away.
@@ -116,19 +117,19 @@ void BM_PreviousLine(benchmark::State& state) {
     ed.doc.work.seek(kBodyStart);
     ed.doc.work.getc();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(previous_line(ed, q));
+    benchmark::DoNotOptimize(previous_line(ed.doc, q));
   }
   report_memory(state);
 }
 BENCHMARK(BM_PreviousLine)->Unit(benchmark::kMicrosecond);
 
 void BM_NextPage(benchmark::State& state) {
-  Editor& ed = doc().ed;
+  auto& ed = doc().ed;
   const int64_t from = doc().middle();
   for (auto _ : state) {
     ed.doc.work.seek(from);
     ed.doc.cur.line = 0;
-    next_page(ed);
+    next_page(ed.doc, ed.rules());
     benchmark::DoNotOptimize(ed.doc.work.tell());
   }
   report_memory(state);
@@ -148,13 +149,13 @@ int64_t where(int which) {
 // One cell inserted (insert mode) at the body start, the middle or the last line; the cell is
 // taken out again outside the timing so that every round sees the same document.
 void BM_InsertAtCursor(benchmark::State& state) {
-  Editor& ed = doc().ed;
+  auto& ed = doc().ed;
   ed.settings.insert_mode = 1;
   const int32_t x = static_cast<int32_t>(where(static_cast<int>(state.range(0))));
   for (auto _ : state) {
-    insert_at_cursor(ed, x, 'A', 'B');
+    insert_at_cursor(ed.doc, ed.rules(), x, 'A', 'B');
     state.PauseTiming();
-    delete_at_cursor(ed, x, 'A');
+    delete_at_cursor(ed.doc, ed.rules(), x, 'A');
     state.ResumeTiming();
   }
   if (ed.doc.work.length() != doc().end()) state.SkipWithError("document changed");
@@ -163,14 +164,14 @@ void BM_InsertAtCursor(benchmark::State& state) {
 BENCHMARK(BM_InsertAtCursor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteAtCursor(benchmark::State& state) {
-  Editor& ed = doc().ed;
+  auto& ed = doc().ed;
   ed.settings.insert_mode = 1;
   const int32_t x = static_cast<int32_t>(where(static_cast<int>(state.range(0))));
   for (auto _ : state) {
     state.PauseTiming();
-    insert_at_cursor(ed, x, 'A', 'B');
+    insert_at_cursor(ed.doc, ed.rules(), x, 'A', 'B');
     state.ResumeTiming();
-    delete_at_cursor(ed, x, 'A');
+    delete_at_cursor(ed.doc, ed.rules(), x, 'A');
   }
   if (ed.doc.work.length() != doc().end()) state.SkipWithError("document changed");
   report_memory(state);

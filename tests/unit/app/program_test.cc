@@ -1,3 +1,5 @@
+#include "app/program.hh"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/file_helpers.hh"
+#include "screens/help.hh"
 #include "support/editor_fixture.hh"
 #include "support/temp_dir.hh"
 
@@ -98,7 +100,7 @@ class ShowHelp : public EditorFixture {
 TEST_F(ShowHelp, PrintsTheModesPageBetweenItsFrameMessages) {
   ed->loop.screen_mode = 2;
   kbd.push("x");  // the key that ends the page
-  ed->show_help();
+  show_help(*ed);
   const std::string& t = con.text;
   size_t heading = t.find("<M91>"), one = t.find("line one\n"), three = t.find("line three\n"),
          end = t.find("<M92>"), after = t.find("<M93>");
@@ -114,45 +116,18 @@ TEST_F(ShowHelp, PrintsTheModesPageBetweenItsFrameMessages) {
 TEST_F(ShowHelp, TabStopsTheListingAndOtherKeysDoNot) {
   ed->loop.screen_mode = 2;
   kbd.push("\tx");  // TAB waits before the first line is printed; x ends the page
-  ed->show_help();
+  show_help(*ed);
   EXPECT_NE(con.text.find("line one"), std::string::npos);
   EXPECT_EQ(con.text.find("line two"), std::string::npos);
   EXPECT_NE(con.text.find("<M92>"), std::string::npos);
 
   con.take();
   kbd.push("zx");  // another key is read but the listing goes on
-  ed->show_help();
+  show_help(*ed);
   EXPECT_NE(con.text.find("line three"), std::string::npos);
 }
 
 class FileHelpers : public EditorFixture {};
-
-TEST_F(FileHelpers, CopyStopsAtTheEndMarkAndCompareSeesEveryByte) {
-  std::string big(200000, 'A');
-  tmp.write("src.bin", big + "BC\x1a" + "DE");
-  FileStream src, dst;
-  ASSERT_TRUE(src.open(tmp.path("src.bin"), "rb"));
-  ASSERT_TRUE(dst.open(tmp.path("dst.bin"), "w+b"));
-  tmp.write("dst.bin", "old content that is longer");
-  EXPECT_EQ(copy_file(src, dst), 0);
-  dst.flush();
-  EXPECT_EQ(tmp.read("dst.bin"), big + "BC");
-  EXPECT_EQ(compare_files(src, dst), 1);  // lengths differ: the source still has its tail
-
-  FileStream a, b;
-  tmp.write("a", big + "X");
-  tmp.write("b", big + "Y");
-  ASSERT_TRUE(a.open(tmp.path("a"), "rb"));
-  ASSERT_TRUE(b.open(tmp.path("b"), "rb"));
-  a.seek(17);
-  EXPECT_EQ(compare_files(a, b), 1);
-  EXPECT_EQ(a.tell(), 17);  // positions are restored
-  FileStream c;
-  ASSERT_TRUE(c.open(tmp.path("a"), "rb"));
-  EXPECT_EQ(compare_files(a, c), 0);
-  FileStream closed;
-  EXPECT_EQ(compare_files(a, closed), -1);
-}
 
 TEST_F(FileHelpers, CheckDocumentBytes) {
   struct Case {
@@ -188,39 +163,30 @@ TEST_F(FileHelpers, CheckDocumentBytes) {
   }
 }
 
-TEST_F(FileHelpers, SaveReplacesTheFileFollowsLinksKeepsPermissions) {
-  open_document("AB\r\n");
-  std::string target = tmp.path("doc.bse");
-  test::write_file(target, "old");
-  ::chmod(target.c_str(), 0640);
-  std::string link = tmp.path("link.bse");
-  ASSERT_EQ(::symlink("doc.bse", link.c_str()), 0);
-  ed->base_name = link;
-  ed->doc.work.seek(kBodyStart + 2);
-  ASSERT_EQ(save_document(*ed), 0);
-  EXPECT_EQ(test::read_file(target), work_bytes());
-  struct stat st {};
-  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  ASSERT_EQ(::stat(target.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(ed->doc.work.tell(), kBodyStart + 2);  // the work file keeps its place
-  EXPECT_TRUE(ed->base.is_open());
-  // No temporary file stays behind.
-  int files = 0;
-  for (auto& e : std::filesystem::directory_iterator(tmp.dir()))
-    files += e.path().filename().string()[0] == '.';
-  EXPECT_EQ(files, 0);
-}
+TEST_F(FileHelpers, CheckHeaderRefusesWithItsMessage) {
+  std::string cat = "#99\n";
+  for (int i = 1; i < 14; ++i) cat += "m\n";
+  cat += "<M14>\n";
+  test::write_file(ed->prefix + "msg", cat);
+  ASSERT_TRUE(ed->msg.open(ed->prefix + "msg"));
+  ASSERT_TRUE(test::write_file(ed->prefix + "tnj", std::string(511, ' ') + "\r\nAB"));
+  ASSERT_TRUE(ed->doc.work.open(ed->prefix + "tnj", "r+b"));
+  ed->loop.screen_mode = 2;
+  con.take();
+  EXPECT_EQ(check_header(*ed), 1);
+  EXPECT_EQ(con.text, "<M14>");
+  EXPECT_EQ(ed->loop.screen_mode, 0);
+  EXPECT_FALSE(ed->doc.work.is_open());
 
-TEST_F(FileHelpers, FailedSaveLeavesTheOldFile) {
-  open_document("AB\r\n");
-  ed->base_name = tmp.path("gone/doc.bse");
-  EXPECT_EQ(save_document(*ed), 1);
-  std::filesystem::create_directories(tmp.path("isdir.bse"));
-  ed->base_name = tmp.path("isdir.bse");
-  EXPECT_EQ(save_document(*ed), 1);
-  EXPECT_TRUE(std::filesystem::is_directory(tmp.path("isdir.bse")));
+  ASSERT_TRUE(test::write_file(ed->prefix + "tnj", std::string(504, ' ') + "00014025\r\n"));
+  ASSERT_TRUE(ed->doc.work.open(ed->prefix + "tnj", "r+b"));
+  ed->loop.screen_mode = 2;
+  con.take();
+  EXPECT_EQ(check_header(*ed), 0);
+  EXPECT_EQ(con.text, "");
+  EXPECT_EQ(ed->settings.line_width, 40);
+  EXPECT_EQ(ed->settings.lines_per_page, 25);
+  EXPECT_EQ(ed->loop.screen_mode, 2);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/editor.hh"
 #include "support/fakes.hh"
 #include "support/temp_dir.hh"
 
@@ -19,14 +18,9 @@ class BaseHeaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp_.ok());
-    tmp_.write("HAPTO.msg", "#99\n$$14\n<M14>\n");
-    ASSERT_TRUE(ed.msg.open(tmp_.path("HAPTO.msg")));
     ASSERT_TRUE(ed.doc.work.open(work_path(), "w+b"));
   }
-  void TearDown() override {
-    ed.doc.work.close();
-    ed.msg.close();
-  }
+  void TearDown() override { ed.doc.work.close(); }
 
   std::string work_path() const { return tmp_.path("HAPTO.tnj"); }
 
@@ -43,11 +37,15 @@ class BaseHeaderTest : public ::testing::Test {
     return test::read_file(work_path());
   }
 
-  test::TempDir tmp_{"hapto-hdr-"};  // first, so it goes after the editor has closed its files
-  test::ScriptKeyboard kbd;
-  test::RecordingConsole con;
-  test::SteppingClock clock;
-  Editor ed{Edition::kLite, kbd, con, clock};
+  // The document with its format and rules, named as the editor names them.
+  struct Under {
+    Document doc;
+    PageFormat settings;
+    DocRules rules() const { return {settings.line_width, settings.lines_per_page}; }
+  };
+
+  test::TempDir tmp_{"hapto-hdr-"};  // first, so it goes after the files are closed
+  Under ed;
 };
 
 TEST_F(BaseHeaderTest, EmptyWorkFileGetsAFreshHeader) {
@@ -64,10 +62,9 @@ TEST_F(BaseHeaderTest, EmptyWorkFileGetsAFreshHeader) {
     load("");
     ed.settings.line_width = c.width;
     ed.settings.lines_per_page = c.lpp;
-    ASSERT_EQ(check_or_create_header(ed), 0);
+    ASSERT_EQ(check_or_create_header(ed.doc.work, ed.settings), HeaderCheck::kCreated);
     EXPECT_EQ(file(), kFree + c.digits + "\r\n");
     EXPECT_EQ(ed.doc.work.tell(), kBodyStart);
-    EXPECT_EQ(ed.loop.screen_mode, 2);
   }
 }
 
@@ -98,27 +95,16 @@ TEST_F(BaseHeaderTest, HeaderValidity) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!ed.doc.work.is_open()) {
-      ASSERT_TRUE(ed.doc.work.open(work_path(), "w+b"));
-    }
     load(c.bytes);
     ed.settings.line_width = 32;
     ed.settings.lines_per_page = 18;
-    ed.loop.screen_mode = 2;
-    con.take();
-    int result = check_or_create_header(ed);
+    HeaderCheck result = check_or_create_header(ed.doc.work, ed.settings);
     if (c.valid) {
-      EXPECT_EQ(result, 0);
+      EXPECT_EQ(result, HeaderCheck::kValid);
       EXPECT_EQ(ed.settings.line_width, c.width);
       EXPECT_EQ(ed.settings.lines_per_page, c.lpp);
-      EXPECT_EQ(ed.loop.screen_mode, 2);
-      EXPECT_TRUE(ed.doc.work.is_open());
-      EXPECT_EQ(con.text, "");
     } else {
-      EXPECT_EQ(result, 1);
-      EXPECT_NE(con.text.find("<M14>"), std::string::npos);
-      EXPECT_EQ(ed.loop.screen_mode, 0);
-      EXPECT_FALSE(ed.doc.work.is_open());
+      EXPECT_EQ(result, HeaderCheck::kInvalid);
       EXPECT_EQ(ed.settings.line_width, 32);
       EXPECT_EQ(ed.settings.lines_per_page, 18);
     }
@@ -154,7 +140,7 @@ TEST_F(BaseHeaderTest, UpdatePageCount) {
     ed.settings.lines_per_page = static_cast<int16_t>(c.lpp);
     const int64_t at = kBodyStart + std::min<int64_t>(4, static_cast<int64_t>(c.body.size()));
     ed.doc.work.seek(at);
-    update_page_count(ed);
+    update_page_count(ed.doc, ed.rules());
     std::string bytes = file();
     EXPECT_EQ(bytes.substr(504, 4), c.count);
     EXPECT_EQ(bytes.substr(508), "3218\r\n" + c.body);
@@ -166,7 +152,7 @@ TEST_F(BaseHeaderTest, UpdatePageCountKeepsTheCursorOfThePosition) {
   load(kFree + "00003218\r\n" + repeat("AB\r\n", 20));
   ed.settings.lines_per_page = 18;
   ed.doc.work.seek(kBodyStart + 19 * 4 + 1);
-  update_page_count(ed);
+  update_page_count(ed.doc, ed.rules());
   EXPECT_EQ(file().substr(504, 4), "0002");
   EXPECT_EQ(ed.doc.cur.page, 1);
   EXPECT_EQ(ed.doc.cur.line, 1);
@@ -190,12 +176,21 @@ TEST_F(BaseHeaderTest, SetFormat) {
     ed.settings.line_width = 32;
     ed.settings.lines_per_page = 18;
     ed.doc.work.seek(kBodyStart + 2);
-    set_format(ed, c.text);
+    EXPECT_EQ(set_format(ed.doc.work, ed.settings, c.text), c.text == std::string(c.digits));
     EXPECT_EQ(file(), kFree + "0007" + c.digits + "\r\nAB\r\n");
     EXPECT_EQ(ed.settings.line_width, c.width);
     EXPECT_EQ(ed.settings.lines_per_page, c.lpp);
     EXPECT_EQ(ed.doc.work.tell(), kBodyStart + 2);
   }
+}
+
+TEST(HeaderText, LengthAndDigits) {
+  EXPECT_EQ(header_text_length(kFree + "00013218\r\n"), 512u);
+  EXPECT_EQ(header_text_length(std::string("ab\0cd", 5)), 2u);  // a 0 byte is no text
+  EXPECT_EQ(header_text_length("abc"), 3u);
+  EXPECT_TRUE(all_digits(kFree + "00013218", kPageCountAt, kHeaderTextLength));
+  EXPECT_FALSE(all_digits(kFree + "0001321", kPageCountAt, kHeaderTextLength));  // too short
+  EXPECT_FALSE(all_digits(kFree + "ab013218", kPageCountAt, kHeaderTextLength));
 }
 
 }  // namespace

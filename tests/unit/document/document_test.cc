@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/editor.hh"
 #include "support/fakes.hh"
 #include "support/temp_dir.hh"
 
@@ -18,25 +17,16 @@ using test::repeat;
 const std::string kHeader = std::string(504, ' ') + "00013218\r\n";
 constexpr int64_t B = kBodyStart;
 
-// A catalogue whose messages name themselves, so tests can see which one was shown.
-const char kCatalogue[] =
-    "#99\n"
-    "$$83\n<M83>\n<M84>\n<M85>\n<M86>\n<M87>\n<M88>\n<M89>\n"
-    "$$137\n<R%s>\n";
-
 class DocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp_.ok());
-    tmp_.write("HAPTO.msg", kCatalogue);
-    ASSERT_TRUE(ed.msg.open(tmp_.path("HAPTO.msg")));
     ASSERT_TRUE(ed.doc.work.open(tmp_.path("HAPTO.tnj"), "w+b"));
     ASSERT_TRUE(ed.doc.scratch.open(tmp_.path("HAPTO.tmp"), "w+b"));
   }
   void TearDown() override {
     ed.doc.work.close();
     ed.doc.scratch.close();
-    ed.msg.close();
   }
 
   // Fills the work file with the header and body and puts it at the body start.
@@ -64,11 +54,15 @@ class DocumentTest : public ::testing::Test {
     EXPECT_EQ(cur().column, column);
   }
 
-  test::TempDir tmp_{"hapto-doc-"};  // first, so it goes after the editor has closed its files
-  test::ScriptKeyboard kbd;
-  test::RecordingConsole con;
-  test::SteppingClock clock;
-  Editor ed{Edition::kLite, kbd, con, clock};
+  // The document and the settings it obeys, named as the editor names them.
+  struct Under {
+    Document doc;
+    DocRules settings;
+    const DocRules& rules() const { return settings; }
+  };
+
+  test::TempDir tmp_{"hapto-doc-"};  // first, so it goes after the files are closed
+  Under ed;
 };
 
 TEST(CellCount, CountsUpToTheFirstControlByte) {
@@ -118,7 +112,7 @@ TEST_F(DocumentTest, LocatePositionFollowsTheCountingRule) {
     SCOPED_TRACE(c.name);
     load(c.body, c.lpp);
     ed.doc.work.seek(0);
-    locate_position(ed, static_cast<int32_t>(c.target));
+    locate_position(ed.doc, ed.rules(), static_cast<int32_t>(c.target));
     expect_cursor(c.page, c.line, c.column);
     EXPECT_EQ(pos(), c.at);
   }
@@ -224,7 +218,7 @@ TEST_F(DocumentTest, BlockScansMatchTheByteByByteRule) {
     for (int64_t target : targets) {
       SCOPED_TRACE("round " + std::to_string(round) + " target " + std::to_string(target));
       Ref want = ref_locate(text, lpp, target);
-      locate_position(ed, static_cast<int32_t>(target));
+      locate_position(ed.doc, ed.rules(), static_cast<int32_t>(target));
       ASSERT_EQ(cur().page, want.page);
       ASSERT_EQ(cur().line, want.line);
       ASSERT_EQ(cur().column, std::min<int64_t>(want.column, INT16_MAX));
@@ -238,7 +232,7 @@ TEST_F(DocumentTest, BlockScansMatchTheByteByByteRule) {
       Ref back = ref_page_back(text, lpp, want.page, want.line, line_start);
       ed.doc.work.seek(line_start);
       cur().column = 0;
-      page_back(ed);
+      page_back(ed.doc, ed.rules());
       if (back.column < 0) {
         ASSERT_EQ(pos(), line_start);
       } else {
@@ -253,7 +247,7 @@ TEST_F(DocumentTest, BlockScansMatchTheByteByByteRule) {
       cur().line = static_cast<int16_t>(want.line);
       cur().column = 0;
       ed.doc.work.seek(line_start);
-      next_page(ed);
+      next_page(ed.doc, ed.rules());
       ASSERT_EQ(pos(), next.at);
       ASSERT_EQ(cur().page, next.page);
       ASSERT_EQ(cur().line, std::min<int64_t>(next.line, INT16_MAX));
@@ -271,7 +265,7 @@ TEST_F(DocumentTest, BlockScansMatchTheByteByByteRule) {
           }
         }
       }
-      ASSERT_EQ(previous_line(ed, static_cast<int32_t>(line_start)), want_result);
+      ASSERT_EQ(previous_line(ed.doc, static_cast<int32_t>(line_start)), want_result);
       ASSERT_EQ(pos(), want_at);
     }
   }
@@ -281,24 +275,24 @@ TEST_F(DocumentTest, BlockScansMatchTheByteByByteRule) {
 
 TEST_F(DocumentTest, PreviousLine) {
   load("AB\r\n\r\nCD\fEF");
-  EXPECT_EQ(previous_line(ed, B), 1);  // first line
+  EXPECT_EQ(previous_line(ed.doc, B), 1);  // first line
   EXPECT_EQ(pos(), B);
-  EXPECT_EQ(previous_line(ed, 300), 1);
+  EXPECT_EQ(previous_line(ed.doc, 300), 1);
   EXPECT_EQ(pos(), B);
-  EXPECT_EQ(previous_line(ed, B + 6), 0);  // from CD onto the empty line
+  EXPECT_EQ(previous_line(ed.doc, B + 6), 0);  // from CD onto the empty line
   EXPECT_EQ(pos(), B + 4);
-  EXPECT_EQ(previous_line(ed, B + 4), 0);  // from the empty line onto AB
+  EXPECT_EQ(previous_line(ed.doc, B + 4), 0);  // from the empty line onto AB
   EXPECT_EQ(pos(), B);
-  EXPECT_EQ(previous_line(ed, B + 9), 0);  // from EF, across the FF
+  EXPECT_EQ(previous_line(ed.doc, B + 9), 0);  // from EF, across the FF
   EXPECT_EQ(pos(), B + 6);
-  EXPECT_EQ(previous_line(ed, B + 7), 0);  // not a line start: stays
+  EXPECT_EQ(previous_line(ed.doc, B + 7), 0);  // not a line start: stays
   EXPECT_EQ(pos(), B + 7);
 }
 
 TEST_F(DocumentTest, PreviousLineOverALongLine) {
   const std::string long_line(10000, 'L');
   load("A\r\n" + long_line + "\r\nB");
-  EXPECT_EQ(previous_line(ed, static_cast<int32_t>(B + 3 + 10002)), 0);
+  EXPECT_EQ(previous_line(ed.doc, static_cast<int32_t>(B + 3 + 10002)), 0);
   EXPECT_EQ(pos(), B + 3);
 }
 
@@ -328,7 +322,7 @@ TEST_F(DocumentTest, NextPage) {
     cur().line = static_cast<int16_t>(c.line);
     cur().column = 3;
     ed.doc.work.seek(c.from);
-    next_page(ed);
+    next_page(ed.doc, ed.rules());
     EXPECT_EQ(pos(), c.at);
     expect_cursor(c.page, c.line_after, c.column);
   }
@@ -350,7 +344,7 @@ TEST_F(DocumentTest, PageBack) {
   for (const Case& c : cases) {
     cur().page = static_cast<int16_t>(c.page);
     cur().line = static_cast<int16_t>(c.line);
-    page_back(ed);
+    page_back(ed.doc, ed.rules());
     EXPECT_EQ(pos(), c.at);
     expect_cursor(c.page_after, 0, 0);
   }
@@ -358,7 +352,7 @@ TEST_F(DocumentTest, PageBack) {
   ed.doc.work.seek(B);
   cur().page = 0;
   cur().line = 0;
-  page_back(ed);
+  page_back(ed.doc, ed.rules());
   EXPECT_EQ(pos(), B);
 }
 
@@ -366,18 +360,18 @@ TEST_F(DocumentTest, PageBack) {
 
 TEST_F(DocumentTest, CutAndRejoinTailMoveTheRestThroughTheScratchFile) {
   load("ABCDEF");
-  cut_tail(ed, static_cast<int32_t>(B + 2));
+  cut_tail(ed.doc, ed.rules(), static_cast<int32_t>(B + 2));
   EXPECT_EQ(body(), "AB");
   EXPECT_EQ(pos(), B + 2);
   EXPECT_EQ(ed.doc.scratch.length(), 4);
   ed.doc.work.write("xy");
-  rejoin_tail(ed, -1);
+  rejoin_tail(ed.doc, ed.rules(), -1);
   EXPECT_EQ(body(), "ABxyCDEF");
   EXPECT_EQ(pos(), B + 4);
   EXPECT_EQ(ed.doc.scratch.length(), 0);
   // A deletion: cut at its end, rejoin at its start.
-  cut_tail(ed, static_cast<int32_t>(B + 4));
-  rejoin_tail(ed, static_cast<int32_t>(B + 2));
+  cut_tail(ed.doc, ed.rules(), static_cast<int32_t>(B + 4));
+  rejoin_tail(ed.doc, ed.rules(), static_cast<int32_t>(B + 2));
   EXPECT_EQ(body(), "ABCDEF");
   EXPECT_EQ(pos(), B + 2);
   EXPECT_EQ(ed.doc.scratch.length(), 0);
@@ -386,11 +380,12 @@ TEST_F(DocumentTest, CutAndRejoinTailMoveTheRestThroughTheScratchFile) {
 TEST_F(DocumentTest, ReadOnlyModeChangesNothing) {
   load("AB\r\nCD\fE");
   ed.settings.read_only = true;
-  cut_tail(ed, static_cast<int32_t>(B + 1));
-  rejoin_tail(ed, static_cast<int32_t>(B + 1));
-  EXPECT_EQ(delete_at_cursor(ed, static_cast<int32_t>(B), 'A'), 1);
-  EXPECT_EQ(delete_at_cursor(ed, static_cast<int32_t>(B), 1), 1);
-  insert_at_cursor(ed, static_cast<int32_t>(B), '\r', 'A');
+  cut_tail(ed.doc, ed.rules(), static_cast<int32_t>(B + 1));
+  rejoin_tail(ed.doc, ed.rules(), static_cast<int32_t>(B + 1));
+  EXPECT_EQ(delete_at_cursor(ed.doc, ed.rules(), static_cast<int32_t>(B), 'A'), 1);
+  EXPECT_EQ(delete_at_cursor(ed.doc, ed.rules(), static_cast<int32_t>(B), 1), 1);
+  EXPECT_EQ(insert_at_cursor(ed.doc, ed.rules(), static_cast<int32_t>(B), '\r', 'A'),
+            Inserted::kNothing);
   EXPECT_EQ(body(), "AB\r\nCD\fE");
   EXPECT_EQ(ed.doc.scratch.length(), 0);
 }
@@ -407,25 +402,26 @@ struct InsertCase {
   std::string want_body;
   int64_t want_at;
   int page, line, column;
-  const char* message;
+  Inserted what;
 };
 
 TEST_F(DocumentTest, InsertAtCursor) {
   const std::string seventeen = repeat("A\r\n", 17);
   const InsertCase cases[] = {
       {"CR with indent 2", "ABDE", B + 2, '\r', 'D', 0, 2, 0, "AB\r\n  DE", B + 6, 0, 1, 2,
-       "<M87>"},
+       Inserted::kLineBreak},
       {"CR starting a page", seventeen + "AB", B + 52, '\r', 'B', 1, 0, 17, seventeen + "A\r\nB",
-       B + 54, 1, 0, 0, "<M86>"},
+       B + 54, 1, 0, 0, Inserted::kLineBreakPage},
       {"LF inserts a page break", "ABD\r\n", B + 1, '\n', 'B', 1, 0, 0, "A\fBD\r\n", B + 2, 1, 0, 0,
-       "<M88>"},
+       Inserted::kPageBreak},
       {"overwrite space over B", "ABD\r\n", B + 1, ' ', 'B', 0, 0, 0, "A D\r\n", B + 2, 0, 0, 2,
-       "<M89>"},
+       Inserted::kCell},
       {"space at the line ending is inserted", "ABD\r\n", B + 3, ' ', '\r', 0, 0, 0, "ABD \r\n",
-       B + 4, 0, 0, 4, "<M89>"},
+       B + 4, 0, 0, 4, Inserted::kCell},
       {"insert mode inserts a cell", "ABD\r\n", B + 1, 'X', 'B', 1, 0, 0, "AXBD\r\n", B + 2, 0, 0,
-       2, "<M89>"},
-      {"cell at the end of the body", "AB", B + 2, 'C', 0, 0, 0, 0, "ABC", B + 3, 0, 0, 3, "<M89>"},
+       2, Inserted::kCell},
+      {"cell at the end of the body", "AB", B + 2, 'C', 0, 0, 0, 0, "ABC", B + 3, 0, 0, 3,
+       Inserted::kCell},
   };
   for (const InsertCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -433,16 +429,11 @@ TEST_F(DocumentTest, InsertAtCursor) {
     ed.settings.insert_mode = static_cast<int16_t>(c.insert_mode);
     ed.settings.indent = static_cast<int16_t>(c.indent);
     cur().line = c.line_before;
-    cur().message_flag = false;
-    ed.loop.previous_mode = 2;
-    con.take();
-    insert_at_cursor(ed, static_cast<int32_t>(c.x), c.key, c.under);
+    EXPECT_EQ(insert_at_cursor(ed.doc, ed.rules(), static_cast<int32_t>(c.x), c.key, c.under),
+              c.what);
     EXPECT_EQ(body(), c.want_body);
     EXPECT_EQ(pos(), c.want_at);
     expect_cursor(c.page, c.line, c.column);
-    EXPECT_NE(con.text.find(c.message), std::string::npos) << con.text;
-    EXPECT_TRUE(cur().message_flag);
-    EXPECT_EQ(ed.loop.previous_mode, -1);
     EXPECT_EQ(ed.doc.scratch.length(), 0);
   }
 }
@@ -457,53 +448,37 @@ struct DeleteCase {
   int result;
   std::string want_body;
   int64_t want_line_start, want_at;
-  const char* announcement;
 };
 
 TEST_F(DocumentTest, DeleteAtCursor) {
   const DeleteCase cases[] = {
-      {"CR joins the lines", "AB\r\nCD\r\n", B, B + 2, '\r', 0, "ABCD\r\n", B, B, "<M85>"},
-      {"FF only", "AB\fCD\r\n", B, B + 2, '\f', 0, "ABCD\r\n", B, B, "<M84>"},
-      {"one cell", "ABC\r\n", B, B + 1, 'B', 0, "AC\r\n", B, B, "<R"},
-      {"first cell keeps the position", "ABC\r\nDE", B + 5, B + 5, 'D', 0, "ABC\r\nE", B + 5, B + 5,
-       "<R"},
-      {"whole line", "AB\r\nCD\r\nEF", B + 4, B + 4, 1, 0, "AB\r\nEF", B + 4, B + 4, "<M83>"},
-      {"whole last line without ending", "AB\r\nCD", B + 4, B + 4, 1, 0, "AB\r\n", B + 4, B + 4,
-       "<M83>"},
-      {"nothing at the end of the body", "AB\r\n", B + 4, B + 4, 0, 1, "AB\r\n", B + 4, B + 4,
-       nullptr},
-      {"whole line at the end of the body", "AB\r\n", B + 4, B + 4, 1, 1, "AB\r\n", B + 4, B + 4,
-       nullptr},
+      {"CR joins the lines", "AB\r\nCD\r\n", B, B + 2, '\r', 0, "ABCD\r\n", B, B},
+      {"FF only", "AB\fCD\r\n", B, B + 2, '\f', 0, "ABCD\r\n", B, B},
+      {"one cell", "ABC\r\n", B, B + 1, 'B', 0, "AC\r\n", B, B},
+      {"first cell keeps the position", "ABC\r\nDE", B + 5, B + 5, 'D', 0, "ABC\r\nE", B + 5,
+       B + 5},
+      {"whole line", "AB\r\nCD\r\nEF", B + 4, B + 4, 1, 0, "AB\r\nEF", B + 4, B + 4},
+      {"whole last line without ending", "AB\r\nCD", B + 4, B + 4, 1, 0, "AB\r\n", B + 4, B + 4},
+      {"nothing at the end of the body", "AB\r\n", B + 4, B + 4, 0, 1, "AB\r\n", B + 4, B + 4},
+      {"whole line at the end of the body", "AB\r\n", B + 4, B + 4, 1, 1, "AB\r\n", B + 4, B + 4},
   };
-  for (bool announce : {false, true}) {
-    for (const DeleteCase& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (announce ? " (announced)" : ""));
-      load(c.body);
-      ed.settings.announce_deletions = announce;
-      cur().line_start = static_cast<int32_t>(c.line_start);
-      cur().message_flag = false;
-      ed.doc.work.seek(c.line_start);
-      con.take();
-      EXPECT_EQ(delete_at_cursor(ed, static_cast<int32_t>(c.x), c.target), c.result);
-      EXPECT_EQ(body(), c.want_body);
-      EXPECT_EQ(cur().line_start, c.want_line_start);
-      EXPECT_EQ(pos(), c.want_at);
-      EXPECT_EQ(ed.doc.scratch.length(), 0);
-      if (announce && c.announcement) {
-        EXPECT_NE(con.text.find(c.announcement), std::string::npos) << con.text;
-        EXPECT_TRUE(cur().message_flag);
-      } else {
-        EXPECT_EQ(con.text, "");
-        EXPECT_FALSE(cur().message_flag);
-      }
-    }
+  for (const DeleteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.body);
+    cur().line_start = static_cast<int32_t>(c.line_start);
+    ed.doc.work.seek(c.line_start);
+    EXPECT_EQ(delete_at_cursor(ed.doc, ed.rules(), static_cast<int32_t>(c.x), c.target), c.result);
+    EXPECT_EQ(body(), c.want_body);
+    EXPECT_EQ(cur().line_start, c.want_line_start);
+    EXPECT_EQ(pos(), c.want_at);
+    EXPECT_EQ(ed.doc.scratch.length(), 0);
   }
 }
 
 TEST_F(DocumentTest, DeleteInsideALineLeavesTheFileAtTheLineStart) {
   load("AB\r\nCDEF\r\n");
   cur().line_start = static_cast<int32_t>(B + 4);
-  EXPECT_EQ(delete_at_cursor(ed, static_cast<int32_t>(B + 6), 'E'), 0);
+  EXPECT_EQ(delete_at_cursor(ed.doc, ed.rules(), static_cast<int32_t>(B + 6), 'E'), 0);
   EXPECT_EQ(body(), "AB\r\nCDF\r\n");
   expect_cursor(0, 1, 2);
   EXPECT_EQ(cur().line_start, B + 4);
@@ -526,7 +501,7 @@ TEST_F(DocumentTest, DeletingInsideTheBlockClearsTheMarks) {
     cur().block_start = c.block_start;
     cur().block_end = c.block_end;
     cur().line_start = c.line_start;
-    ASSERT_EQ(delete_at_cursor(ed, c.line_start, 'A' + (c.line_start - B) / 2), 0);
+    ASSERT_EQ(delete_at_cursor(ed.doc, ed.rules(), c.line_start, 'A' + (c.line_start - B) / 2), 0);
     EXPECT_EQ(cur().block_start, c.cleared ? 0 : c.block_start);
     EXPECT_EQ(cur().block_end, c.cleared ? 0 : c.block_end);
   }
@@ -542,7 +517,7 @@ TEST_F(DocumentTest, OverlongLinesAreReadInPieces) {
   EXPECT_EQ(read_line(buf, kLineBufferSize, ed.doc.work), 479);
   EXPECT_EQ(read_line(buf, kLineBufferSize, ed.doc.work), 1);
   EXPECT_EQ(read_line(buf, kLineBufferSize, ed.doc.work), 0);
-  locate_position(ed, -1);
+  locate_position(ed.doc, ed.rules(), -1);
   expect_cursor(0, 1, 1);
 }
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/editor.hh"
 #include "common/constants.hh"
 #include "document/document.hh"
-#include "app/editor.hh"
 #include "support/fakes.hh"
 #include "support/temp_dir.hh"
 #include "translate/dictionary.hh"
@@ -102,7 +102,7 @@ class LineEditorFixture : public ::testing::Test {
   // As the edit screen leaves it: the work file at the line start, the column set.
   void place(int32_t line_start, int16_t column) {
     ed.doc.work.seek(line_start);
-    locate_position(ed, line_start);
+    locate_position(ed.doc, ed.rules(), line_start);
     ed.doc.cur.line_start = line_start;
     ed.doc.cur.column = column;
     ed.doc.work.seek(line_start);

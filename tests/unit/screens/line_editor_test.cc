@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/editor.hh"
 #include "common/constants.hh"
 #include "document/document.hh"
 #include "screens/line_editor_fixture.hh"
-#include "app/editor.hh"
 #include "translate/dictionary.hh"
 
 namespace hapto::test {
@@ -590,7 +590,7 @@ class LineEditorSession : public LineEditorTest {
     EXPECT_EQ(ed.doc.work.tell(), ed.doc.cur.line_start);
     // Page, line and column agree with the counting rule.
     CursorState kept = ed.doc.cur;
-    locate_position(ed, ed.doc.cur.line_start + ed.doc.cur.column);
+    locate_position(ed.doc, ed.rules(), ed.doc.cur.line_start + ed.doc.cur.column);
     EXPECT_EQ(ed.doc.cur.page, kept.page);
     EXPECT_EQ(ed.doc.cur.line, kept.line);
     EXPECT_EQ(ed.doc.cur.column, kept.column);
@@ -703,7 +703,7 @@ TEST_F(LineEditorSession, EveryWayOutWritesTheDocumentBack) {
   expect_cursor(5, 0, 1, 0);
 
   // The empty position after the last line end: a cell; out by Ctrl+Q.
-  locate_position(ed, -1);
+  locate_position(ed.doc, ed.rules(), -1);
   place(static_cast<int32_t>(ed.doc.work.tell()), 0);
   kbd.push("Q\x11");
   run(0);
