@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/device_link.hh"
 #include "common/leading_number.hh"
 #include "platform/print_format.hh"
 #include "screens/edit_screen.hh"
@@ -16,6 +17,15 @@ bool EditorKeyHost::key_waiting() {
 }
 bool EditorKeyHost::poll_pass() {
   return ed_.poll_pass();
+}
+bool EditorKeyHost::device_input_waiting() {
+  return hapto::device_input_waiting(ed_);
+}
+int EditorKeyHost::read_device_key(bool* complete, int* braille_pattern) {
+  return hapto::read_device_key(ed_, complete, braille_pattern);
+}
+bool EditorKeyHost::last_packet_was_braille() {
+  return ed_.last_display_input && ed_.last_display_input->kind == DisplayInput::Kind::kDots;
 }
 int16_t EditorKeyHost::screen_mode() {
   return ed_.loop.screen_mode;
@@ -45,7 +55,7 @@ void Editor::show_message_format(int n, std::initializer_list<FmtArg> args) {
 void Editor::show_guide(int n) {
   if (!device_active()) return;
   if (n >= 1) gdc.guide_text(n);
-  // The display line itself goes out through the device link.
+  device_text_line(*this, gdc.line_buffer);
 }
 
 int Editor::keyboard_reader() {
@@ -114,12 +124,28 @@ int Editor::read_number(int16_t& value) {
   return len;
 }
 
-int Editor::wait_for_key() {
-  // The braille display's packets join here in the device edition.
+int Editor::next_key() {
+  // The display's keys answer like the keyboard's: poll both, the display first.
+  while (device_active() && settings.device_input && !kbd.key_waiting()) {
+    if (!device_input_waiting(*this)) {
+      kbd.wait_key(1);
+      continue;
+    }
+    loop.ext_code = 0;
+    bool complete = false;
+    int pattern = -1;
+    const int k = read_device_key(*this, &complete, &pattern);
+    if (complete) return k;
+  }
   return keyboard_reader();
 }
 
+int Editor::wait_for_key() {
+  return next_key();
+}
+
 void Editor::show_reading(int row, int first_cell, const char* line) {
+  device_line_refresh(*this, doc.cur.column);
   if (device_active() && settings.hide_reading) {
     con.save_cursor();
     con.erase_row(row);

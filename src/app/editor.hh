@@ -35,6 +35,9 @@ class EditorKeyHost : public KeyEntryHost {
   int keyboard_reader() override;
   bool key_waiting() override;
   bool poll_pass() override;
+  bool device_input_waiting() override;
+  int read_device_key(bool* complete, int* braille_pattern) override;
+  bool last_packet_was_braille() override;
   int16_t screen_mode() override;
   uint8_t& ext_code() override;
   int key_entry_mode() override;
@@ -81,6 +84,7 @@ struct Editor {
   std::array<char, kPatternSize> search_pattern{};  // cell codes, 0-terminated
   std::string input;                                // the shared input buffer: last typed line
   int file_op_result = 0;
+  std::optional<DisplayInput> last_display_input;  // the last event read from the display
 
   bool lite() const { return edition == Edition::kLite; }
   // The braille display: a null display in the screen-only edition and until a backend opens.
@@ -119,6 +123,8 @@ struct Editor {
   int read_number(int16_t& value);
   int read_text_line(std::string& out);  // into the shared input buffer, bounded
   int wait_for_key();
+  // The next key of the keyboard or, while a display is open with its input on, the display.
+  int next_key();
   bool poll_pass() { return kbd.wait_key(1); }
 
   // The print reading of line on row (the device line refresh comes first in the device

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/device_link.hh"
 #include "app/editor.hh"
 #include "app/screen_table.hh"
 #include "document/base_header.hh"
@@ -54,16 +55,6 @@ int read_log(Editor&) {
 }
 void write_log(Editor&) {}
 void make_backup(Editor&) {}
-
-void close_device_link(Editor& ed) {
-  if (!ed.device_active()) return;
-  ed.doc.cur.line_buffer[0] = 0;
-  ed.doc.cur.column = 0;
-  ed.show_reading(1, 0);
-  ed.show_guide(guide::kLinkClosing);
-  ed.pause(1);
-  ed.display().close();
-}
 
 void shutdown(Editor& ed) {
   close_device_link(ed);
@@ -236,8 +227,9 @@ void screen_mode_loop(Editor& ed) {
   }
 }
 
-int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& con, Clock& clock) {
-  Editor ed(edition, kbd, con, clock);
+int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& con, Clock& clock,
+               BrailleDisplay& display) {
+  Editor ed(edition, kbd, con, clock, display);
   ed.program_dir = program_directory(argc > 0 ? argv[0] : "");
   ed.prefix = ed.program_dir + "HAPTO.";
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "braille/display.hh"
 #include "common/constants.hh"
 #include "platform/clock.hh"
 #include "platform/console.hh"
@@ -11,7 +12,9 @@ struct Editor;
 
 // The editor's entry point: start-up, the screen-mode loop, the end of the run and shutdown.
 // Returns the exit code.
-int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& con, Clock& clock);
+// display is the braille display backend the device edition opens when the settings ask.
+int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& con, Clock& clock,
+               BrailleDisplay& display);
 
 // Start-up checks of the work file. 0 when it may be edited; 1 after the refusal's message,
 // with the work file closed and the screen mode 0. The header's format becomes the settings'.

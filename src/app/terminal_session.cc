@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "app/program.hh"
+#include "braille/null_display.hh"
 #include "platform/system_clock.hh"
 #include "platform/terminal.hh"
 #include "platform/terminal_console.hh"
@@ -20,7 +21,9 @@ int editor_main(Edition edition, int argc, char** argv) {
   // No automatic wrap: a reading longer than the row stops at the margin instead of running
   // over the rows below and scrolling the screen.
   console.write("\x1b[?7l");
-  int code = run_editor(edition, argc, argv, keyboard, console, clock);
+  // The display backends come with their drivers; until one opens, there is no display.
+  NullDisplay display;
+  int code = run_editor(edition, argc, argv, keyboard, console, clock, display);
   console.write("\x1b[?7h");
   console.flush();
   terminal.restore();

@@ -130,15 +130,298 @@ void page_view(Editor& ed) {
   work.seek(cur.line_start);
 }
 
+namespace {
+
+// Where the key cycle goes on after a step.
+enum class Next {
+  kOn,       // the next step of this key
+  kLoad,     // load the line at the file position and show it
+  kKeyLoop,  // show the cursor's cell again
+  kWait,     // wait for the next key
+  kLeave,    // leave the screen
+};
+
+// One key of the edit screen: the key, its extended code and what the steps share.
+struct Cycle {
+  Editor& ed;
+  CursorState& cur;
+  Settings& s;
+  FileStream& work;
+  uint8_t& ext;
+  int k = 0;
+};
+
+// Loads the line at the file position: its buffer, cell count and ending; the column stays on
+// the line.
+void load_line(Cycle& c) {
+  CursorState& cur = c.cur;
+  cur.ending_kind = 0;
+  cur.line_start = static_cast<int32_t>(c.work.tell());
+  int n = read_line(cur.line_buffer, kLineBufferSize, c.work);
+  if (n > 0) {
+    cur.ending_kind = static_cast<int16_t>(ending_kind_of(cur.line_buffer, n));
+  } else {
+    c.ed.auto_advance = false;
+  }
+  cur.cell_count = cell_count(cur.line_buffer);
+  if (cur.column > cur.cell_count) cur.column = cur.cell_count;
+  if (cur.column < 0) cur.column = 0;
+  c.work.seek(cur.line_start);
+  if (c.s.line_width < cur.cell_count) set_notice(c.ed, msg::kOverWidth);
+  if (!c.ed.lite()) c.ed.show_reading(1, 0);
+}
+
+// The key loop's pass: the reading (the display's line in the device edition) and the cursor.
+void show_cursor(Cycle& c) {
+  Editor& ed = c.ed;
+  if (ed.lite()) ed.show_reading(1, 0);
+  uint8_t x = c.ext;
+  if (x != scan::kUp && x != scan::kDown && x != 0) {
+    show_cursor_cell(ed, c.cur.column);
+  } else {
+    // After a move by line the cell's reading is not printed again, but the screen cursor
+    // still goes to the cell: it would otherwise stay wherever the last output left it.
+    ed.con.move(1, 2 * c.cur.column + 2);
+  }
+}
+
+// Gets the key (none while the automatic advance runs), clears the last notice and applies
+// the single-key aliases and the automatic advance.
+Next read_key(Cycle& c) {
+  Editor& ed = c.ed;
+  if (!ed.auto_advance || ed.kbd.key_waiting()) {
+    c.k = ed.next_key();
+  } else {
+    c.k = 0;
+    ed.loop.ext_code = 0;
+  }
+  if (c.cur.message_flag) {
+    c.cur.message_flag = false;
+    ed.show_message(msg::kNoticeCleared);
+  }
+  c.k = key_translation(ed, c.k);
+  if (c.k == 'X') {
+    ed.auto_advance = true;
+    c.k = 0;
+  } else if (c.k == 'x') {
+    ed.auto_advance = false;
+    return Next::kLoad;
+  }
+  if (ed.auto_advance) {
+    if (c.s.auto_advance_interval > 0) ed.pause(c.s.auto_advance_interval);
+    if (c.ext == scan::kLeft || c.ext == scan::kRight) c.ext = 0;
+    if (c.ext == 0) c.ext = scan::kDown;
+    if (c.ext == scan::kCtrlPgUp) ed.auto_advance = false;
+    if ((c.ext == scan::kUp || c.ext == scan::kPgUp) && c.cur.line_start == kBodyStart) {
+      ed.auto_advance = false;
+    }
+  }
+  return Next::kOn;
+}
+
+// Keys that change the document; a change goes on to the line editor (Tab).
+Next change_keys(Cycle& c) {
+  Editor& ed = c.ed;
+  CursorState& cur = c.cur;
+  if (c.k >= '1' && c.k <= '9' && !c.s.read_only) {
+    key_lookup(ed.dict, static_cast<uint8_t>(c.k), c.s.key_entry_mode, ed.keys.pending_pattern);
+    c.k = kTab;
+  }
+  if ((c.k == 0x0D || c.k == 0x0A || c.k == ' ') && !c.s.read_only) {
+    insert_with_notice(ed, cur.line_start + cur.column, static_cast<uint8_t>(c.k),
+                       static_cast<uint8_t>(cur.line_buffer[cur.column]));
+    c.k = kTab;
+  }
+  if (c.ext == scan::kCtrlDel) {
+    if (delete_with_notice(ed, cur.line_start, 1) == 0) {
+      ed.loop.previous_mode = -1;
+      c.k = kTab;
+    }
+  }
+  if (c.ext == scan::kBackspace) {
+    if (cur.column > 0) cur.column = static_cast<int16_t>(cur.column - 1);
+    c.ext = scan::kDel;
+  }
+  if (c.ext == scan::kDel) {
+    if (delete_with_notice(ed, cur.line_start + cur.column,
+                           static_cast<unsigned char>(cur.line_buffer[cur.column])) == 1) {
+      return Next::kWait;
+    }
+    ed.loop.previous_mode = -1;
+    c.k = kTab;
+  }
+  return Next::kOn;
+}
+
+// Keys that leave for another screen or set the block marks.
+Next screen_keys(Cycle& c) {
+  LoopState& lp = c.ed.loop;
+  if (c.k == kTab) lp.screen_mode = mode::kLineEditor;
+  if (c.k == '(') {
+    c.cur.block_start = c.cur.line_start;
+    set_notice(c.ed, msg::kBlockStartSet);
+  } else if (c.k == ')') {
+    c.cur.block_end = c.cur.line_start;
+    set_notice(c.ed, msg::kBlockEndSet);
+  }
+  if (c.k == '[' || c.k == ']' || c.k == '{' || c.k == '}') {
+    // Position marks are kept with the block commands; the line is shown again.
+    return Next::kLoad;
+  }
+  if (c.ext == scan::kCtrlUp || c.ext == scan::kCtrlDown) {
+    lp.screen_mode = mode::kSearch;
+    lp.search_pass = 1;
+  }
+  if (lp.screen_mode != mode::kEdit) return Next::kLeave;
+  if (c.k == 'H' || c.ext == scan::kF1) {
+    lp.help_request = 1;
+    return Next::kLeave;
+  }
+  return Next::kOn;
+}
+
+// Keys that change how the line is shown.
+Next view_keys(Cycle& c) {
+  if (c.k == 'M' || c.k == 'm') {
+    c.ed.reading.cleanup = c.k == 'M';
+    set_notice(c.ed, c.k == 'M' ? msg::kCleanupOn : msg::kCleanupOff);
+    return Next::kLoad;
+  }
+  if (c.ext == scan::kCtrlHome || c.ext == scan::kCtrlEnd) {
+    if (c.s.line_width < c.cur.cell_count) {
+      c.cur.column = c.s.line_width;
+      return Next::kLoad;
+    }
+  }
+  if (c.k == '*') return Next::kLoad;
+  return Next::kOn;
+}
+
+// Moves by line and by page, the position report, the block copy and the page view.
+Next line_keys(Cycle& c) {
+  Editor& ed = c.ed;
+  CursorState& cur = c.cur;
+  FileStream& work = c.work;
+  if (c.ext == scan::kDown) {
+    if (cur.ending_kind == 0) {
+      set_notice(ed, msg::kDocumentEnd);
+      ed.auto_advance = false;
+    } else {
+      int kind = cur.ending_kind;
+      read_line(cur.line_buffer, kLineBufferSize, work);
+      advance_line(ed, kind);
+      if (c.s.read_only && cur.line == 0) {
+        // A document read in read-only mode skips the first line of each page. A last line
+        // without an ending has nothing after it to skip to: skipping it would leave the
+        // cursor inside it, where Up no longer moves, so the cursor stays on it.
+        const int64_t first_line = work.tell();
+        int got = read_line(cur.line_buffer, kLineBufferSize, work);
+        if (ending_kind_of(cur.line_buffer, got) == 0) work.seek(first_line);
+        locate_position(ed.doc, ed.rules(), static_cast<int32_t>(work.tell()));
+      }
+      return Next::kLoad;
+    }
+  }
+  if (c.ext == scan::kUp) {
+    if (previous_line(ed.doc, cur.line_start) == 1) {
+      set_notice(ed, msg::kFirstLine);
+      return Next::kKeyLoop;
+    }
+    cur.line = static_cast<int16_t>(cur.line - 1);
+    if (cur.line < 0) locate_position(ed.doc, ed.rules(), static_cast<int32_t>(work.tell()));
+    return Next::kLoad;
+  }
+  if (c.ext == scan::kPgUp) {
+    page_back(ed.doc, ed.rules());
+    return Next::kLoad;
+  }
+  if (c.ext == scan::kPgDn) {
+    c.ext = 0;
+    if (cur.ending_kind == 0) {
+      set_notice(ed, msg::kDocumentEnd);
+    } else {
+      next_page(ed.doc, ed.rules());
+      return Next::kLoad;
+    }
+  }
+  if (c.k == '/') ed.position_report();
+  if (c.ext == scan::kCtrlPgUp) {
+    work.seek(kBodyStart);
+    cur.page = cur.line = cur.column = 0;
+    return Next::kLoad;
+  }
+  if (c.ext == scan::kCtrlPgDn) {
+    int32_t e = static_cast<int32_t>(work.length());
+    locate_position(ed.doc, ed.rules(), e);
+    cur.line_start = e - cur.column;
+    cur.column = 0;
+    work.seek(cur.line_start);
+    return Next::kLoad;
+  }
+  if (c.k == 'C' || c.k == 'c') {
+    // Block copy belongs to the block commands; the line is shown again.
+    return Next::kLoad;
+  }
+  if (c.k == '_') {
+    page_view(ed);
+    return Next::kLoad;
+  }
+  return Next::kOn;
+}
+
+// Moves by cell and by word; a move past either end of the line goes on to the line before
+// or after it.
+Next column_keys(Cycle& c) {
+  Editor& ed = c.ed;
+  CursorState& cur = c.cur;
+  FileStream& work = c.work;
+  if (c.ext == scan::kLeft) cur.column = static_cast<int16_t>(cur.column - 1);
+  if (c.ext == scan::kRight) cur.column = static_cast<int16_t>(cur.column + 1);
+  if (c.ext == scan::kHome) cur.column = 0;
+  if (c.ext == scan::kEnd) cur.column = cur.cell_count;
+  if (c.ext == scan::kCtrlLeft || c.ext == scan::kCtrlRight) {
+    word_move(ed, cur.line_buffer, cur.column);
+  }
+  if (cur.column < 0) {
+    if (previous_line(ed.doc, cur.line_start) == 1) {
+      set_notice(ed, msg::kFirstLine);
+      cur.column = 0;
+    } else {
+      int32_t e = static_cast<int32_t>(work.tell());
+      locate_position(ed.doc, ed.rules(), e);
+      cur.line_start = e - cur.column;
+      cur.column = 99;
+    }
+    return Next::kLoad;
+  }
+  if (cur.column <= cur.cell_count) return Next::kKeyLoop;
+  if (cur.ending_kind == 1 || cur.ending_kind == 2) {
+    int kind = cur.ending_kind;
+    read_line(cur.line_buffer, kLineBufferSize, work);
+    advance_line(ed, kind);
+    cur.ending_kind = 0;
+    cur.column = 0;
+    return Next::kLoad;
+  }
+  cur.column = cur.cell_count;
+  set_notice(ed, msg::kDocumentEnd);
+  return Next::kKeyLoop;
+}
+
+// The steps of one key, in their order.
+constexpr Next (*kKeySteps[])(Cycle&) = {read_key,  change_keys, screen_keys,
+                                         view_keys, line_keys,   column_keys};
+
+}  // namespace
+
 void edit_screen(Editor& ed) {
   CursorState& cur = ed.doc.cur;
   LoopState& lp = ed.loop;
-  Settings& s = ed.settings;
   FileStream& work = ed.doc.work;
 
   // Screen entry.
-  ed.show_message(lp.previous_mode < 0 ? 123 : lp.screen_mode);
-  lp.previous_mode = 2;
+  ed.show_message(lp.previous_mode < 0 ? msg::kTitleEditReturn : lp.screen_mode);
+  lp.previous_mode = mode::kEdit;
   ed.clear_rows(1, 20);
   cur.message_flag = true;
   {
@@ -149,246 +432,18 @@ void edit_screen(Editor& ed) {
     work.seek(cur.line_start);
   }
 
-  enum class Step { kLoad, kKeyLoop, kWait };
-  Step step = Step::kLoad;
-  for (;;) {
-    if (step == Step::kLoad) {
-      cur.ending_kind = 0;
-      cur.line_start = static_cast<int32_t>(work.tell());
-      int n = read_line(cur.line_buffer, kLineBufferSize, work);
-      if (n > 0) {
-        cur.ending_kind = static_cast<int16_t>(ending_kind_of(cur.line_buffer, n));
-      } else {
-        ed.auto_advance = false;
-      }
-      cur.cell_count = cell_count(cur.line_buffer);
-      if (cur.column > cur.cell_count) cur.column = cur.cell_count;
-      if (cur.column < 0) cur.column = 0;
-      work.seek(cur.line_start);
-      if (s.line_width < cur.cell_count) set_notice(ed, 79);
-      if (!ed.lite()) ed.show_reading(1, 0);
-      step = Step::kKeyLoop;
+  Cycle c{ed, cur, ed.settings, work, lp.ext_code};
+  Next next = Next::kLoad;
+  while (next != Next::kLeave) {
+    if (next == Next::kLoad) load_line(c);
+    if (next == Next::kLoad || next == Next::kKeyLoop) show_cursor(c);
+    next = Next::kOn;
+    for (auto step : kKeySteps) {
+      next = step(c);
+      if (next != Next::kOn) break;
     }
-    if (step == Step::kKeyLoop) {
-      // The braille display's line is refreshed here in the device edition.
-      if (ed.lite()) ed.show_reading(1, 0);
-      uint8_t x = lp.ext_code;
-      if (x != scan::kUp && x != scan::kDown && x != 0) {
-        show_cursor_cell(ed, cur.column);
-      } else {
-        // After a move by line the cell's reading is not printed again, but the screen cursor
-        // still goes to the cell: it would otherwise stay wherever the last output left it.
-        ed.con.move(1, 2 * cur.column + 2);
-      }
-      step = Step::kWait;
-    }
-
-    // Step kWait: get the key.
-    int k;
-    if (!ed.auto_advance || ed.kbd.key_waiting()) {
-      k = ed.keyboard_reader();
-    } else {
-      k = 0;
-      lp.ext_code = 0;
-    }
-    if (cur.message_flag) {
-      cur.message_flag = false;
-      ed.show_message(122);
-    }
-    k = key_translation(ed, k);
-    if (k == 'X') {
-      ed.auto_advance = true;
-      k = 0;
-    } else if (k == 'x') {
-      ed.auto_advance = false;
-      step = Step::kLoad;
-      continue;
-    }
-    uint8_t& ext = lp.ext_code;
-    if (ed.auto_advance) {
-      if (s.auto_advance_interval > 0) ed.pause(s.auto_advance_interval);
-      if (ext == scan::kLeft || ext == scan::kRight) ext = 0;
-      if (ext == 0) ext = scan::kDown;
-      if (ext == scan::kCtrlPgUp) ed.auto_advance = false;
-      if ((ext == scan::kUp || ext == scan::kPgUp) && cur.line_start == kBodyStart) {
-        ed.auto_advance = false;
-      }
-    }
-    if (k >= '1' && k <= '9' && !s.read_only) {
-      key_lookup(ed.dict, static_cast<uint8_t>(k), s.key_entry_mode, ed.keys.pending_pattern);
-      k = kTab;
-    }
-    if ((k == 0x0D || k == 0x0A || k == ' ') && !s.read_only) {
-      insert_with_notice(ed, cur.line_start + cur.column, static_cast<uint8_t>(k),
-                         static_cast<uint8_t>(cur.line_buffer[cur.column]));
-      k = kTab;
-    }
-    if (ext == scan::kCtrlDel) {
-      if (delete_with_notice(ed, cur.line_start, 1) == 0) {
-        lp.previous_mode = -1;
-        k = kTab;
-      }
-    }
-    if (ext == scan::kBackspace) {
-      if (cur.column > 0) cur.column = static_cast<int16_t>(cur.column - 1);
-      ext = scan::kDel;
-    }
-    if (ext == scan::kDel) {
-      if (delete_with_notice(ed, cur.line_start + cur.column,
-                             static_cast<unsigned char>(cur.line_buffer[cur.column])) == 1) {
-        step = Step::kWait;
-        continue;
-      }
-      lp.previous_mode = -1;
-      k = kTab;
-    }
-    if (k == kTab) lp.screen_mode = 3;
-    if (k == '(') {
-      cur.block_start = cur.line_start;
-      set_notice(ed, 74);
-    } else if (k == ')') {
-      cur.block_end = cur.line_start;
-      set_notice(ed, 76);
-    }
-    if (k == '[' || k == ']' || k == '{' || k == '}') {
-      // Position marks are kept with the block commands; the line is shown again.
-      step = Step::kLoad;
-      continue;
-    }
-    if (ext == scan::kCtrlUp || ext == scan::kCtrlDown) {
-      lp.screen_mode = 4;
-      lp.search_pass = 1;
-    }
-    if (lp.screen_mode != 2) break;
-    if (k == 'H' || ext == scan::kF1) {
-      lp.help_request = 1;
-      break;
-    }
-    if (k == 'M' || k == 'm') {
-      ed.reading.cleanup = k == 'M';
-      set_notice(ed, k == 'M' ? 77 : 78);
-      step = Step::kLoad;
-      continue;
-    }
-    if (ext == scan::kCtrlHome || ext == scan::kCtrlEnd) {
-      if (s.line_width < cur.cell_count) {
-        cur.column = s.line_width;
-        step = Step::kLoad;
-        continue;
-      }
-    }
-    if (k == '*') {
-      step = Step::kLoad;
-      continue;
-    }
-    if (ext == scan::kDown) {
-      if (cur.ending_kind == 0) {
-        set_notice(ed, 75);
-        ed.auto_advance = false;
-      } else {
-        int kind = cur.ending_kind;
-        read_line(cur.line_buffer, kLineBufferSize, work);
-        advance_line(ed, kind);
-        if (s.read_only && cur.line == 0) {
-          // A document read in read-only mode skips the first line of each page. A last line
-          // without an ending has nothing after it to skip to: skipping it would leave the
-          // cursor inside it, where Up no longer moves, so the cursor stays on it.
-          const int64_t first_line = work.tell();
-          int got = read_line(cur.line_buffer, kLineBufferSize, work);
-          if (ending_kind_of(cur.line_buffer, got) == 0) work.seek(first_line);
-          locate_position(ed.doc, ed.rules(), static_cast<int32_t>(work.tell()));
-        }
-        step = Step::kLoad;
-        continue;
-      }
-    }
-    if (ext == scan::kUp) {
-      if (previous_line(ed.doc, cur.line_start) == 1) {
-        set_notice(ed, 73);
-        step = Step::kKeyLoop;
-        continue;
-      }
-      cur.line = static_cast<int16_t>(cur.line - 1);
-      if (cur.line < 0) locate_position(ed.doc, ed.rules(), static_cast<int32_t>(work.tell()));
-      step = Step::kLoad;
-      continue;
-    }
-    if (ext == scan::kPgUp) {
-      page_back(ed.doc, ed.rules());
-      step = Step::kLoad;
-      continue;
-    }
-    if (ext == scan::kPgDn) {
-      ext = 0;
-      if (cur.ending_kind == 0) {
-        set_notice(ed, 75);
-      } else {
-        next_page(ed.doc, ed.rules());
-        step = Step::kLoad;
-        continue;
-      }
-    }
-    if (k == '/') ed.position_report();
-    if (ext == scan::kCtrlPgUp) {
-      work.seek(kBodyStart);
-      cur.page = cur.line = cur.column = 0;
-      step = Step::kLoad;
-      continue;
-    }
-    if (ext == scan::kCtrlPgDn) {
-      int32_t e = static_cast<int32_t>(work.length());
-      locate_position(ed.doc, ed.rules(), e);
-      cur.line_start = e - cur.column;
-      cur.column = 0;
-      work.seek(cur.line_start);
-      step = Step::kLoad;
-      continue;
-    }
-    if (k == 'C' || k == 'c') {
-      // Block copy belongs to the block commands; the line is shown again.
-      step = Step::kLoad;
-      continue;
-    }
-    if (k == '_') {
-      page_view(ed);
-      step = Step::kLoad;
-      continue;
-    }
-    if (ext == scan::kLeft) cur.column = static_cast<int16_t>(cur.column - 1);
-    if (ext == scan::kRight) cur.column = static_cast<int16_t>(cur.column + 1);
-    if (ext == scan::kHome) cur.column = 0;
-    if (ext == scan::kEnd) cur.column = cur.cell_count;
-    if (ext == scan::kCtrlLeft || ext == scan::kCtrlRight)
-      word_move(ed, cur.line_buffer, cur.column);
-    if (cur.column < 0) {
-      if (previous_line(ed.doc, cur.line_start) == 1) {
-        set_notice(ed, 73);
-        cur.column = 0;
-      } else {
-        int32_t e = static_cast<int32_t>(work.tell());
-        locate_position(ed.doc, ed.rules(), e);
-        cur.line_start = e - cur.column;
-        cur.column = 99;
-      }
-      step = Step::kLoad;
-      continue;
-    }
-    if (cur.column <= cur.cell_count) {
-      step = Step::kKeyLoop;
-      continue;
-    }
-    if (cur.ending_kind == 1 || cur.ending_kind == 2) {
-      int kind = cur.ending_kind;
-      read_line(cur.line_buffer, kLineBufferSize, work);
-      advance_line(ed, kind);
-      cur.ending_kind = 0;
-      cur.column = 0;
-      step = Step::kLoad;
-      continue;
-    }
-    cur.column = cur.cell_count;
-    set_notice(ed, 75);
-    step = Step::kKeyLoop;
+    // A key that no step took waits for the next one.
+    if (next == Next::kOn) next = Next::kWait;
   }
 
   // Leave.

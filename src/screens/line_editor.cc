@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/catalogue.hh"
+#include "app/device_link.hh"
 #include "app/editor.hh"
 #include "common/constants.hh"
 #include "common/format.hh"
@@ -23,21 +24,6 @@ namespace {
 constexpr size_t kMaxLineBytes = kLineBufferSize - 1;
 // The search pattern never holds more cells than this.
 constexpr int kMaxPatternCells = kPatternSize - 1;
-
-constexpr int kMsgTitle = 3;  // + 1 in pattern mode: titles of screen modes 3 and 4
-constexpr int kMsgReturnTitle = 131;
-constexpr int kMsgFirstLine = 73;
-constexpr int kMsgOverWidth = 79;
-constexpr int kMsgLineDeleted = 83;
-constexpr int kMsgPageBreakDeleted = 84;
-constexpr int kMsgLineEndDeleted = 85;
-constexpr int kMsgBreakNewPage = 86;
-constexpr int kMsgBreak = 87;
-constexpr int kMsgPageBreak = 88;
-constexpr int kMsgLastLine = 111;
-constexpr int kMsgNoticeCleared = 122;
-constexpr int kMsgCellDeleted = 125;
-constexpr int kMsgLineTooLong = 161;
 
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
@@ -91,27 +77,6 @@ void notice(Editor& ed, int n) {
 
 void place_screen_cursor(Editor& ed, int column) {
   ed.con.move(1, 2 * column + 1);
-}
-
-// Device edition hooks, to be answered by the braille display link. With the link closed, and
-// in the screen-only edition, they do nothing.
-
-// The display shows the line again around column, with the cursor mark.
-void device_line_refresh(Editor& ed, int column) {
-  if (!ed.device_active()) return;
-  static_cast<void>(column);
-}
-
-// True when the last packet from the display was a routing key, which has already moved the
-// column.
-bool device_routing_packet(Editor& ed) {
-  static_cast<void>(ed);
-  return false;
-}
-
-// The packet type is forgotten after each key.
-void device_forget_packet(Editor& ed) {
-  static_cast<void>(ed);
 }
 
 // Text mode entry: the current line goes into the line buffer and every later line into the
@@ -194,14 +159,14 @@ void key_loop(Editor& ed, bool pattern) {
   const int16_t mode = pattern ? 4 : 3;
   for (;;) {
     int last_key = read_cell_key(ed.keys, ed.dict, ed.key_host);
-    if (device_routing_packet(ed)) {
+    if (device_routing_event(ed)) {
       show_cursor_cell(ed, cur.column);
       continue;
     }
-    device_forget_packet(ed);
+    device_forget_event(ed);
     if (cur.message_flag) {
       cur.message_flag = false;
-      ed.show_message(kMsgNoticeCleared);
+      ed.show_message(msg::kNoticeCleared);
     }
     const uint8_t end_key = ed.keys.end_key;
     if (ed.keys.entered_cell > 0x20 || end_key != 0) {
@@ -220,7 +185,7 @@ void key_loop(Editor& ed, bool pattern) {
       }
     }
     if (ed.settings.line_width > 0 && cur.column > ed.settings.line_width) {
-      notice(ed, kMsgOverWidth);
+      notice(ed, msg::kOverWidth);
     }
     if (last_key == '-') loop.ext_code = scan::kDel;
     const uint8_t ext = loop.ext_code;
@@ -277,7 +242,7 @@ void key_loop(Editor& ed, bool pattern) {
       if (next_line(ed)) {
         last_key = '*';
       } else {
-        notice(ed, kMsgLastLine);
+        notice(ed, msg::kLastLine);
       }
     }
     if (last_key == '*') {
@@ -311,15 +276,15 @@ void line_editor(Editor& ed) {
   }
   for (;;) {
     if (loop.previous_mode < 0) {
-      ed.show_message(kMsgReturnTitle);
+      ed.show_message(msg::kTitleLineEditorReturn);
       loop.previous_mode = loop.screen_mode;
     } else {
-      ed.show_message(pattern ? kMsgTitle + 1 : kMsgTitle);
+      ed.show_message(pattern ? msg::kTitleSearch : msg::kTitleLineEditor);
     }
     if (!pattern) take_line(ed);
     ed.show_reading(1, 0);
     if (!pattern) show_cursor_cell(ed, cur.column);
-    if (ed.settings.line_width < cur.cell_count) notice(ed, kMsgOverWidth);
+    if (ed.settings.line_width < cur.cell_count) notice(ed, msg::kOverWidth);
 
     key_loop(ed, pattern);
 
@@ -336,7 +301,7 @@ void line_editor(Editor& ed) {
     // Up, or Left at column 0: on to the previous line, which the editor takes up again.
     if (previous_line(ed.doc, cur.line_start) == 1) {
       cur.column = 0;
-      notice(ed, kMsgFirstLine);
+      notice(ed, msg::kFirstLine);
       continue;
     }
     FileStream& work = ed.doc.work;
@@ -387,7 +352,7 @@ void put_into_line(Editor& ed) {
     kept += tail.substr(t);
   }
   if (kept.size() > kMaxLineBytes || finished.size() > kMaxLineBytes) {
-    notice(ed, kMsgLineTooLong);
+    notice(ed, msg::kLineTooLong);
     return;
   }
 
@@ -399,7 +364,7 @@ void put_into_line(Editor& ed) {
     cur.line_start = static_cast<int32_t>(work.tell());
     advance_line(ed);
     cur.column = static_cast<int16_t>(indent);
-    notice(ed, cur.line == 0 ? kMsgBreakNewPage : kMsgBreak);
+    notice(ed, cur.line == 0 ? msg::kBreakNewPage : msg::kBreak);
   } else if (end_key == kLf) {
     work.write(finished);
     work.flush();
@@ -407,7 +372,7 @@ void put_into_line(Editor& ed) {
     ++cur.page;
     cur.line = 0;
     cur.column = 0;
-    notice(ed, kMsgPageBreak);
+    notice(ed, msg::kPageBreak);
   } else {
     cur.column = static_cast<int16_t>(column);
   }
@@ -455,7 +420,7 @@ int delete_in_line(Editor& ed, int key) {
     // The next line takes the place of the current one, whose bytes in the work file are stale.
     read_line(cur.line_buffer, kLineBufferSize, ed.doc.scratch);
     cur.cell_count = cell_count(cur.line_buffer);
-    if (ed.settings.announce_deletions) ed.show_message(kMsgLineDeleted);
+    if (ed.settings.announce_deletions) ed.show_message(msg::kLineDeleted);
     set_length(work, p);
     return 0;
   }
@@ -469,7 +434,7 @@ int delete_in_line(Editor& ed, int key) {
     cur.cell_count = cell_count(cur.line_buffer);
     if (ed.settings.announce_deletions) {
       std::string reading = reading_of(ed.dict, static_cast<uint8_t>(b));
-      ed.show_message_format(kMsgCellDeleted, {FmtArg::sjis(reading)});
+      ed.show_message_format(msg::kCellDeleted, {FmtArg::sjis(reading)});
     }
     if (pattern) set_pattern(ed, cur.line_buffer);
     return 0;
@@ -481,11 +446,11 @@ int delete_in_line(Editor& ed, int key) {
   int n = read_line(next, kLineBufferSize, scratch);
   if (c + static_cast<size_t>(n) > kMaxLineBytes) {
     scratch.seek(back);
-    ed.show_message(kMsgLineTooLong);
+    ed.show_message(msg::kLineTooLong);
     return 1;
   }
-  if (b == kFf) ed.show_message(kMsgPageBreakDeleted);
-  if (b == kCr) ed.show_message(kMsgLineEndDeleted);
+  if (b == kFf) ed.show_message(msg::kPageBreakDeleted);
+  if (b == kCr) ed.show_message(msg::kLineEndDeleted);
   std::memcpy(cur.line_buffer + c, next, static_cast<size_t>(n));
   cur.line_buffer[c + static_cast<size_t>(n)] = 0;
   cur.cell_count = cell_count(cur.line_buffer);
@@ -546,7 +511,7 @@ void adjust_timeout(Editor& ed) {
     std::string suffix = format_text(" #%ld", {shown});
     braille_digits(suffix);
     ed.gdc.suffix = suffix;
-    ed.show_guide(14);
+    ed.show_guide(guide::kLineEditorReturn);
   }
 }
 

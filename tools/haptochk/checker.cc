@@ -10,6 +10,7 @@
 
 #include "block_reader.hh"
 #include "block_writer.hh"
+#include "document/base_header.hh"
 #include "texts.hh"
 
 namespace hapto::chk {
@@ -19,9 +20,6 @@ namespace {
 // The header line is 512 characters plus CR LF; reading at most this much of the first line
 // keeps an overlong first line from swallowing the body.
 constexpr std::size_t kFirstLineMax = 514;
-constexpr std::size_t kHeaderLength = 512;
-// Page count, line width and lines per page: the last eight characters of the header.
-constexpr std::size_t kFormatDigitsAt = 504;
 
 constexpr int kEndOfData = 0x1A;
 
@@ -104,14 +102,9 @@ int finish(BlockWriter& console, int status) {
 }  // namespace
 
 bool header_accepted(std::string_view first_line) {
-  // The header text ends at the first CR or LF; a 0x00 byte ends it too, as it is no text.
-  std::size_t length = first_line.find_first_of(std::string_view("\r\n\0", 3));
-  if (length == std::string_view::npos) length = first_line.size();
-  if (length != kHeaderLength) return false;
-  for (std::size_t i = kFormatDigitsAt; i < kHeaderLength; ++i) {
-    if (first_line[i] < '0' || first_line[i] > '9') return false;
-  }
-  return true;
+  // The checker asks for all eight digits, the page count included.
+  return header_text_length(first_line) == kHeaderTextLength &&
+         all_digits(first_line, kPageCountAt, kHeaderTextLength);
 }
 
 int run(int argc, char** argv) {
