@@ -12,7 +12,9 @@
 #include "app/device_link.hh"
 #include "app/editor.hh"
 #include "app/screen_table.hh"
+#include "document/backup.hh"
 #include "document/base_header.hh"
+#include "document/log_file.hh"
 #include "document/save.hh"
 #include "platform/file_util.hh"
 #include "platform/stream_copy.hh"
@@ -49,12 +51,27 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The remembered document of the last run; the log file comes with its own work.
-int read_log(Editor&) {
-  return 1;
+// The remembered document of the last run: 0 when the log file was read.
+int read_log(Editor& ed) {
+  LogEntry entry;
+  if (!hapto::read_log(ed.prefix + "log", entry)) return 1;
+  ed.base_name = entry.base_name;
+  if (entry.read_only) ed.settings.read_only = true;
+  if (entry.position) ed.remembered_position = *entry.position;
+  return 0;
 }
-void write_log(Editor&) {}
-void make_backup(Editor&) {}
+
+void write_log(Editor& ed) {
+  hapto::write_log(ed.prefix + "log",
+                   {ed.base_name, ed.settings.read_only, ed.remembered_position});
+}
+
+// A failed backup does not stop the save: the user asked to save, and the old content is
+// still in the BASE file until the save replaces it.
+void make_backup(Editor& ed) {
+  if (ed.settings.read_only || !ed.settings.backup_on_save) return;
+  hapto::make_backup(ed.base_name, ed.base);
+}
 
 void shutdown(Editor& ed) {
   close_device_link(ed);

@@ -7,6 +7,7 @@
 #include "screens/edit_screen.hh"
 #include "screens/line_editor.hh"
 #include "screens/search.hh"
+#include "screens/settings_screen.hh"
 
 namespace hapto {
 namespace {
@@ -42,7 +43,7 @@ constexpr std::array<Entry, 7> kScreens{{
     {mode::kEdit, done_after<edit_screen>},
     {mode::kLineEditor, done_after<line_editor>},
     {mode::kSearch, search_screen},
-    {mode::kSettings, unavailable_screen},
+    {mode::kSettings, done_after<settings_screen>},
     {mode::kOutput, unavailable_screen},
     {mode::kFile, unavailable_screen},
     {mode::kSaveNow, save_now_screen},

@@ -8,4 +8,7 @@ namespace hapto {
 // sign, digits up to the first other character; 0 when no digit follows. Kept in 16 bits.
 int16_t leading_number(std::string_view text);
 
+// The same in 32 bits (positions, time-outs), saturated at the 32-bit limits.
+int32_t leading_number32(std::string_view text);
+
 }  // namespace hapto

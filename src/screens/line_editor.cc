@@ -511,7 +511,7 @@ void adjust_timeout(Editor& ed) {
     std::string suffix = format_text(" #%ld", {shown});
     braille_digits(suffix);
     ed.gdc.suffix = suffix;
-    ed.show_guide(guide::kLineEditorReturn);
+    ed.show_guide(guide::kTimeout);
   }
 }
 

@@ -1,0 +1,314 @@
+#include "screens/settings_screen.hh"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "app/device_link.hh"
+#include "app/editor.hh"
+#include "common/leading_number.hh"
+
+namespace hapto {
+namespace {
+
+constexpr int kTab = 0x09;
+
+// The chord time-out in display units; a divisor below 1 shows the value as it stands.
+long timeout_units(const Editor& ed) {
+  return static_cast<long>(ed.settings.chord_timeout /
+                           std::max<int>(ed.settings.timeout_divisor, 1));
+}
+
+// Guide n with a number in braille digits after it (the device edition only).
+void guide_with_number(Editor& ed, int n, std::string_view format, long value) {
+  if (!ed.device_active()) return;
+  std::string suffix = format_text(format, {value});
+  braille_digits(suffix);
+  ed.gdc.suffix = suffix.substr(0, 127);
+  ed.show_guide(n);
+}
+
+// The time-out suffix is written by the guide catalogue's own format (guide 30).
+void guide_timeout(Editor& ed) {
+  if (!ed.device_active()) return;
+  const std::string format = ed.gdc.guide_text(guide::kTimeoutFormat);
+  guide_with_number(ed, guide::kTimeout, format, timeout_units(ed));
+}
+
+// A number prompt: message prompt with the current value, then the typed line. True when a
+// line was typed (an empty line keeps the value).
+bool prompt_number(Editor& ed, int prompt, long current, int16_t& typed) {
+  ed.show_message_format(prompt, {current});
+  return ed.read_number(typed) > 0;
+}
+
+void key_entry_mode(Editor& ed, int mode) {
+  ed.settings.key_entry_mode = static_cast<int16_t>(mode);
+  ed.show_message(msg::kKeyEntryMode0 + mode);
+  ed.show_guide(guide::kKeyEntryMode0 + mode);
+}
+
+void timeout_command(Editor& ed) {
+  guide_with_number(ed, guide::kTimeout, " #%ld", timeout_units(ed));
+  ed.show_message_format(msg::kTimeoutPrompt, {timeout_units(ed)});
+  int16_t ignored = 0;
+  if (ed.read_number(ignored) > 0) {
+    timeout_entry(ed, ed.input);
+    return;
+  }
+  ed.show_message_format(msg::kTimeoutKept, {timeout_units(ed)});
+  guide_timeout(ed);
+}
+
+void auto_advance_command(Editor& ed) {
+  ed.show_guide(guide::kAutoAdvance);
+  ed.show_message(msg::kAutoAdvancePrompt);
+  int16_t v = 0;
+  if (ed.read_number(v) > 0) ed.settings.auto_advance_interval = v;
+  const int interval = ed.settings.auto_advance_interval;
+  guide_with_number(ed, guide::kAutoAdvance, " #%d", interval);
+  ed.show_message_format(msg::kAutoAdvanceSet, {interval});
+}
+
+void number_command(Editor& ed, int prompt, int done, int16_t& setting) {
+  int16_t v = 0;
+  if (prompt_number(ed, prompt, setting, v)) setting = v;
+  ed.show_message_format(done, {static_cast<int>(setting)});
+}
+
+void link_on(Editor& ed) {
+  if (!ed.display().is_open() && ed.display().open() == 0) {
+    ed.settings.device_link = true;
+    ed.settings.device_input = true;
+    ed.pause(1);
+  }
+  ed.show_message(ed.display().is_open() ? msg::kLinkOpen : msg::kLinkClosed);
+}
+
+void link_off(Editor& ed) {
+  if (ed.display().is_open()) {
+    ed.show_guide(guide::kLinkClosing);
+    ed.pause(1);
+    ed.display().close();
+  }
+  ed.settings.device_link = false;
+  ed.settings.device_input = false;
+  ed.show_message(msg::kLinkClosed);
+}
+
+// The keys that only the device edition knows; true when key was one of them.
+bool device_command(Editor& ed, int key) {
+  Settings& s = ed.settings;
+  switch (key) {
+    case 'E':
+      s.hide_reading = false;
+      ed.show_message(msg::kReadingShown);
+      return true;
+    case 'e':
+      s.hide_reading = true;
+      ed.show_message(msg::kReadingHidden);
+      return true;
+    case 'r':
+      link_off(ed);
+      return true;
+    case 'R':
+      link_on(ed);
+      return true;
+    case 'T':
+      if (ed.display().is_open()) {
+        s.device_input = true;
+        ed.show_message(msg::kDeviceInputOn);
+      }
+      return true;
+    case 't':
+      s.device_input = false;
+      ed.show_message(msg::kDeviceInputOff);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Carries out the command of one key. False when the screen is to be left (help).
+bool command(Editor& ed, int key) {
+  Settings& s = ed.settings;
+  if (!ed.lite() && device_command(ed, key)) return true;
+  switch (key) {
+    case '0':
+    case '1':
+    case '2':
+      key_entry_mode(ed, key - '0');
+      break;
+    case 'A':
+      timeout_command(ed);
+      break;
+    case 'S':
+      timeout_entry(ed, ".");
+      ed.pause(1);
+      break;
+    case 'X':
+      auto_advance_command(ed);
+      break;
+    case 'B':
+      s.backup_on_save = true;
+      ed.show_guide(guide::kBackupOn);
+      ed.show_message(msg::kBackupOn);
+      break;
+    case 'b':
+      s.backup_on_save = false;
+      ed.show_guide(guide::kBackupOff);
+      ed.show_message(msg::kBackupOff);
+      break;
+    case 'D':
+      s.announce_deletions = true;
+      ed.show_message(msg::kAnnounceOn);
+      break;
+    case 'd':
+      s.announce_deletions = false;
+      ed.show_message(msg::kAnnounceOff);
+      break;
+    case 'W':
+      s.read_only = false;
+      ed.show_message(msg::kMadeEditable);
+      break;
+    case 'w':
+      s.read_only = true;
+      ed.show_message(msg::kMadeReadOnly);
+      break;
+    case 'P':
+      number_command(ed, msg::kLinesPerPagePrompt, msg::kLinesPerPageSet, s.lines_per_page);
+      break;
+    case 'K': {
+      int16_t v = 0;
+      if (prompt_number(ed, msg::kRestrictionPrompt, s.search_restriction, v)) {
+        s.search_restriction = v >= 0 && v <= 2 ? v : 0;
+      }
+      ed.show_message_format(msg::kRestrictionSet, {static_cast<int>(s.search_restriction)});
+      break;
+    }
+    case 'L':
+      number_command(ed, msg::kLineWidthPrompt, msg::kLineWidthSet, s.line_width);
+      break;
+    case 'I':
+      number_command(ed, msg::kIndentPrompt, msg::kIndentSet, s.indent);
+      break;
+    case 'H':
+      ed.loop.help_request = 1;
+      return false;
+    case ' ':
+      settings_summary(ed);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+// Lower-case letters that mean the same command as their capitals.
+int fold_key(int key) {
+  switch (key) {
+    case 'a':
+    case 'h':
+    case 'i':
+    case 'k':
+    case 'l':
+    case 'p':
+    case 's':
+    case 'x':
+      return key - 'a' + 'A';
+    default:
+      return key;
+  }
+}
+
+}  // namespace
+
+void timeout_entry(Editor& ed, std::string_view text) {
+  Settings& s = ed.settings;
+  s.chord_timeout = 0;
+  if (!text.empty() && text[0] == '.') {
+    ed.show_guide(guide::kMeasure);
+    ed.show_message(msg::kMeasureTitle);
+    ed.show_message(msg::kMeasurePrompt);
+    ed.con.flush();
+    // Straight from the keyboard: the reader would take a function key as a screen change.
+    const int first = ed.kbd.read_byte();
+    if (first == 0x0D || first == 0x0A) {
+      // The same polling passes that the chord time-out counts; the ending key stays waiting.
+      while (!ed.poll_pass()) {
+        if (s.chord_timeout < INT32_MAX) ++s.chord_timeout;
+      }
+    }
+  } else {
+    const int64_t v = int64_t{leading_number32(text)} * s.timeout_divisor;
+    s.chord_timeout = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  }
+  guide_timeout(ed);
+  ed.show_message_format(msg::kTimeoutSet, {timeout_units(ed)});
+  ed.flush_keys(false);
+}
+
+void settings_summary(Editor& ed) {
+  const Settings& s = ed.settings;
+  ed.clear_rows(1, 20);
+  ed.show_guide(guide::kSettingsScreen);
+  ed.show_message(msg::kSummaryTitle);
+  ed.show_message(msg::kRowTwo);
+  ed.show_message(msg::kSummaryKeyEntry0 + std::clamp<int>(s.key_entry_mode, 0, 2));
+  if (!ed.lite()) {
+    const bool open = ed.display().is_open();
+    ed.show_message(msg::kSummaryLink0 + (open ? 1 : 0));
+    if (open) {
+      ed.show_message(msg::kSummaryDeviceInput0 + (s.device_input ? 1 : 0));
+      ed.show_message(msg::kSummaryHideReading0 + (s.hide_reading ? 1 : 0));
+    }
+  }
+  if (s.chord_timeout == 0) {
+    ed.show_message(msg::kSummaryNoTimeout);
+  } else {
+    ed.show_message_format(msg::kSummaryTimeout, {timeout_units(ed)});
+  }
+  ed.show_message_format(msg::kSummaryAutoAdvance, {static_cast<int>(s.auto_advance_interval)});
+  ed.show_message(msg::kSummaryKeepLog0 + (s.keep_log ? 1 : 0));
+  ed.show_message(msg::kSummaryReadOnly0 + (s.read_only ? 1 : 0));
+  ed.show_message(msg::kSummaryBackup0 + (s.backup_on_save ? 1 : 0));
+  ed.show_message(msg::kSummaryInsert0 + (s.insert_mode != 0 ? 1 : 0));
+  ed.show_message(msg::kSummaryAnnounce0 + (s.announce_deletions ? 1 : 0));
+  if (s.indent > 0) ed.show_message_format(msg::kSummaryIndent, {static_cast<int>(s.indent)});
+  ed.show_message_format(msg::kSummaryFormat,
+                         {static_cast<int>(s.lines_per_page), static_cast<int>(s.line_width)});
+  ed.show_message(msg::kSummaryRestriction0 + std::clamp<int>(s.search_restriction, 0, 2));
+  ed.show_message_format(msg::kSummaryDocument, {FmtArg::native(ed.base_name)});
+}
+
+void settings_screen(Editor& ed) {
+  LoopState& lp = ed.loop;
+  const bool read_only_at_entry = ed.settings.read_only;
+  ed.show_guide(guide::kSettingsScreen);
+  ed.show_message(mode::kSettings);  // the screen's title has its mode's number
+  for (;;) {
+    ed.clear_rows(1, 20);
+    ed.show_message(msg::kSettingsMenu);
+    int key;
+    if (lp.pending_settings_key != 0) {
+      key = lp.pending_settings_key;
+      lp.pending_settings_key = 0;
+    } else {
+      key = ed.next_key();
+    }
+    ed.show_message(msg::kRowTwo);
+    if (key == kTab) lp.screen_mode = mode::kEdit;
+    if (lp.screen_mode != mode::kSettings) break;
+    if (key == 0 && lp.ext_code == scan::kF1) {
+      lp.help_request = 1;
+      break;
+    }
+    if (!command(ed, fold_key(key))) break;
+  }
+  if (ed.settings.read_only != read_only_at_entry) {
+    ed.show_message_format(msg::kDocumentName, {FmtArg::native(ed.base_name)});
+    ed.show_message(ed.settings.read_only ? msg::kReadOnly : msg::kEditable);
+  }
+}
+
+}  // namespace hapto
