@@ -64,7 +64,8 @@ struct Editor {
   Clock& clock;
 
   std::string program_dir;  // ends with '/' or is empty
-  std::string prefix;       // program_dir + "HAPTO."
+  std::string state_dir;    // where the editor writes: program_dir, or the user's state dir
+  std::string prefix;       // state_dir + "HAPTO."
 
   Settings settings;
   LoopState loop;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/device_link.hh"
@@ -17,6 +18,7 @@
 #include "document/log_file.hh"
 #include "document/save.hh"
 #include "platform/file_util.hh"
+#include "platform/state_dir.hh"
 #include "platform/stream_copy.hh"
 #include "screens/help.hh"
 
@@ -248,10 +250,16 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
                BrailleDisplay& display) {
   Editor ed(edition, kbd, con, clock, display);
   ed.program_dir = program_directory(argc > 0 ? argv[0] : "");
-  ed.prefix = ed.program_dir + "HAPTO.";
+  ed.state_dir =
+      state_directory(ed.program_dir, std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+  ed.prefix = ed.state_dir + "HAPTO.";
 
   LinkOpener opener(ed);
   read_settings(ed.settings, find_own_file(ed.program_dir, "HAPTO.cfg"), edition, &opener);
+  // The user's own settings override those of a shared, installed copy.
+  if (ed.state_dir != ed.program_dir) {
+    read_settings(ed.settings, find_own_file(ed.state_dir, "HAPTO.cfg"), edition, &opener);
+  }
 
   // A key typed before the editor started: the user did not mean this run.
   if (kbd.key_waiting()) {
@@ -270,9 +278,13 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
     con.flush();
     return 0;
   }
-  // One editor per program directory: a second one would share the work and scratch files.
-  int lock_fd = ::open(ed.program_dir.empty() ? "." : ed.program_dir.c_str(),
-                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // One editor per directory of written files: a second one would share the work and scratch
+  // files. The user's state directory is made here, on its first use.
+  int lock_fd = -1;
+  if (make_state_directory(ed.state_dir)) {
+    lock_fd = ::open(ed.state_dir.empty() ? "." : ed.state_dir.c_str(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
   if (lock_fd < 0 || ::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
     ed.show_message(msg::kCannotOpen);
     con.write("\n");

@@ -69,9 +69,12 @@ class Editor:
     """One editor process in its own tmux server and its own copy of the program directory."""
 
     def __init__(self, program="haptolt", args=(), cwd=None, files=None, settings=None,
-                 keep_dir=None):
+                 keep_dir=None, bin_dir=None, env=None, wrapper=()):
+        """bin_dir runs the programs of an existing program directory instead of a copy; env
+        adds to the program's environment (None unsets a name); wrapper goes before the
+        program on its command line (to run it as another user, say)."""
         self.tmp = keep_dir or tempfile.mkdtemp(prefix="hapto-e2e-")
-        self.bin = os.path.join(self.tmp, "bin")
+        self.bin = bin_dir or os.path.join(self.tmp, "bin")
         if not os.path.isdir(self.bin):
             # The ready program directory: the programs and their data, nothing left by a run.
             os.makedirs(self.bin)
@@ -87,6 +90,8 @@ class Editor:
         self.socket = "hapto-%d-%d" % (os.getpid(), id(self))
         self.program = program
         self.args = list(args)
+        self.env = dict(env or {})
+        self.wrapper = list(wrapper)
         self.cwd = cwd or self.tmp
         self.conf = os.path.join(self.tmp, "tmux.conf")
         with open(self.conf, "w") as f:
@@ -105,8 +110,12 @@ class Editor:
                               check=check, capture_output=True, text=True)
 
     def start(self):
-        cmd = " ".join(_quote(a) for a in [os.path.join(self.bin, self.program)] + self.args)
-        env_cmd = "cd %s && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen %s" % (_quote(self.cwd), cmd)
+        cmd = " ".join(_quote(a) for a in
+                       self.wrapper + [os.path.join(self.bin, self.program)] + self.args)
+        env = ["-u " + _quote(k) for k, v in self.env.items() if v is None]
+        env += ["LANG=C.UTF-8", "LC_ALL=C.UTF-8", "TERM=screen"]
+        env += [_quote("%s=%s" % (k, v)) for k, v in self.env.items() if v is not None]
+        env_cmd = "cd %s && env %s %s" % (_quote(self.cwd), " ".join(env), cmd)
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "e2e", env_cmd)
         # A key that arrives before the editor has looked for typed-ahead keys ends it at once
         # (that is its rule), so nothing is sent until it has drawn something.

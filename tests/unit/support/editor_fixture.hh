@@ -18,7 +18,8 @@ class EditorFixture : public ::testing::Test {
     ASSERT_TRUE(tmp.ok());
     ed = std::make_unique<Editor>(Edition::kLite, kbd, con, clock);
     ed->program_dir = tmp.dir() + "/";
-    ed->prefix = ed->program_dir + "HAPTO.";
+    ed->state_dir = ed->program_dir;
+    ed->prefix = ed->state_dir + "HAPTO.";
     std::string main;
     for (int p = 0; p < 64; ++p) {
       char code = static_cast<char>(0x20 + p);
