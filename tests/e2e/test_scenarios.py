@@ -80,7 +80,7 @@ def parse_keys(text):
         if not line.strip() or line.startswith("# ") or line == "#":
             continue
         if steps and isinstance(steps[-1], Exit):
-            raise ValueError("line %d: nothing can follow 'exit'" % n)
+            raise ValueError("keys line %d: nothing can follow 'exit'" % n)
         m = re.match(r'^"(.*)"(?:\s+#\s.*)?$', line)
         if m:
             steps.append(Text(m.group(1)))
@@ -89,7 +89,7 @@ def parse_keys(text):
         m = re.fullmatch(r"row (\d\d?):(?: (.*))?", line)
         if m:
             if not 1 <= int(m.group(1)) <= 25:
-                raise ValueError("line %d: no row %s on a screen of 25" % (n, m.group(1)))
+                raise ValueError("keys line %d: no row %s on a screen of 25" % (n, m.group(1)))
             steps.append(Row(int(m.group(1)), (m.group(2) or "").rstrip(), n))
             continue
         m = re.fullmatch(r"exit (\d+)", line)
@@ -103,7 +103,7 @@ def parse_keys(text):
         if name is not None:
             steps.append(Key(name))
         elif re.match(r"(Ctrl|Shift|Alt)\+", line):
-            raise ValueError("line %d: unknown key %r" % (n, line))
+            raise ValueError("keys line %d: unknown key %r" % (n, line))
         else:
             steps.append(Text(line))
     return steps
@@ -118,7 +118,8 @@ def parse_screen(text):
             continue
         m = re.fullmatch(r"(\d\d?):(?: (.*))?", line)
         if not m or not 1 <= int(m.group(1)) <= 25:
-            raise ValueError("line %d: expected 'NN: text' for a row 1-25, got %r" % (n, line))
+            raise ValueError("screen line %d: expected 'NN: text' for a row 1-25, got %r"
+                             % (n, line))
         rows[int(m.group(1))] = (m.group(2) or "").rstrip()
     return rows
 
@@ -210,11 +211,14 @@ class Scenarios(unittest.TestCase):
         folder = os.path.join(SCENARIOS, name)
         keys = read_optional(folder, "keys")
         self.assertIsNotNone(keys, "%s: no keys file" % name)
-        steps = parse_keys(keys)
+        screen = read_optional(folder, "screen")
+        try:
+            steps = parse_keys(keys)
+            expected_rows = parse_screen(screen) if screen is not None else {}
+        except ValueError as e:
+            self.fail("%s: %s" % (name, e))
         before = read_optional(folder, "in.bse", binary=True)
         after = read_optional(folder, "out.bse", binary=True)
-        screen = read_optional(folder, "screen")
-        expected_rows = parse_screen(screen) if screen is not None else {}
         args = (read_optional(folder, "args") or "").split()
         program = (read_optional(folder, "program") or "haptolt").strip()
         settings = read_optional(folder, "settings", binary=True)
@@ -257,6 +261,55 @@ class Scenarios(unittest.TestCase):
             actual = ed.read(DOCUMENT)
             if actual != after:
                 self.fail("%s: %s" % (name, describe_difference(after, actual)))
+
+
+class Notation(unittest.TestCase):
+    """The keys and screen files read as scenarios/README.md says."""
+
+    def steps(self, text):
+        out = []
+        for s in parse_keys(text):
+            if isinstance(s, Key):
+                out.append(("key", s.tmux_name))
+            elif isinstance(s, Text):
+                out.append(("text", s.text))
+            elif isinstance(s, Wait):
+                out.append(("wait", s.text))
+            elif isinstance(s, Row):
+                out.append(("row", s.row, s.text))
+            else:
+                out.append(("exit", s.status))
+        return out
+
+    def test_keys_texts_checks_and_comments(self):
+        text = ("# a comment\n\nEnd\nCtrl+Del\nCtrl+Enter\nPgDn   # next page\nCtrl+Q\n"
+                "fd\n\"End\"\n\" A \"\n/\n#\n-\n"
+                "row 22: F8:保存 Esc:終了    P1-L1-C1\nrow 05:\nwait 文書を保存しました\n"
+                "exit 0\n")
+        self.assertEqual(self.steps(text), [
+            ("key", "End"), ("key", "C-DC"), ("key", "C-j"), ("key", "PageDown"),
+            ("key", "C-q"), ("text", "fd"), ("text", "End"), ("text", " A "), ("text", "/"),
+            ("text", "-"), ("row", 22, "F8:保存 Esc:終了    P1-L1-C1"), ("row", 5, ""),
+            ("wait", "文書を保存しました"), ("exit", 0)])
+
+    def test_mistakes_are_refused(self):
+        for text in ("Ctrl+Dle\n", "exit 0\nEsc\n", "row 26: x\n"):
+            with self.subTest(text=text):
+                with self.assertRaises(ValueError):
+                    parse_keys(text)
+        for text in ("22 text\n", "26: x\n"):
+            with self.subTest(text=text):
+                with self.assertRaises(ValueError):
+                    parse_screen(text)
+        self.assertEqual(parse_screen("01: あい  \n23:\n# why\n"), {1: "あい", 23: ""})
+
+    def test_document_differences_show_line_ends(self):
+        text = describe_difference(b" " * 504 + b"00013218\r\nAB\r\nCD\x0c",
+                                   b" " * 504 + b"00013218\r\nAB\r\nCD\r\n")
+        self.assertIn("line 3 expected: CD\\f", text)
+        self.assertIn("line 3 actual:   CD\\r\\n", text)
+        self.assertNotIn("line 1", text)
+        self.assertEqual(shown(b" " * 504 + b"00013218\r\n"), "<504 blanks>00013218\\r\\n")
 
 
 def _add_tests():
