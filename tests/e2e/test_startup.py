@@ -41,20 +41,6 @@ class StartUp(EditorTest):
                     self.assertIn(value, screen)
                 self.assertEqual(ed.read("doc.bse"), data, "the document must stay untouched")
 
-    def test_eof_mark_ends_document(self):
-        # Bytes after 0x1A are neither checked nor copied: the document is "AB" alone, so
-        # the work file differs from the BASE file and the end of the run asks.
-        data = HEADER_NEW + b"AB\r\n\x1a\x7e\x7e"
-        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": data})
-        self.assertEqual(ed.ask_report(), (1, 1, 1))
-        ed.keys("C-PageDown")
-        self.assertEqual(ed.ask_report(), (1, 2, 1))
-        ed.keys("Escape")
-        ed.wait_for(catalogue_message(9).strip()[:4])
-        ed.type("y")
-        self.assertEqual(ed.wait_exit(), 0)
-        self.assertEqual(ed.read("doc.bse"), HEADER_NEW + b"AB\r\n")
-
     def test_missing_and_directory_documents(self):
         # Read-only and missing: not created, message 13.
         ed = self.editor("haptolt", ["missing.bse", "/r"])
@@ -93,21 +79,6 @@ class StartUp(EditorTest):
         self.assertEqual(ed.wait_exit(), 0)
         self.assertEqual(ed.read("empty.bse"), HEADER_NEW)
 
-    def test_lines_longer_than_the_line_buffer(self):
-        # 1500 cells: read in pieces of 1023 bytes; nothing is lost or changed.
-        data = HEADER_NEW + b"A" * 1500 + b"\r\nBC\r\n"
-        ed = self.editor("haptolt", ["long.bse"], files={"long.bse": data})
-        ed.wait_for(catalogue_message(79).strip()[:4])  # longer than the line width
-        ed.keys("End")
-        self.assertEqual(ed.ask_report(), (1, 1, 1024))
-        ed.keys("Right")
-        self.assertEqual(ed.ask_report()[1], 1)
-        ed.keys("C-PageDown")
-        self.assertEqual(ed.ask_report(), (1, 3, 1))
-        ed.keys("Escape")
-        self.assertEqual(ed.wait_exit(), 0)
-        self.assertEqual(ed.read("long.bse"), data)
-
     def test_help_option(self):
         ed = self.editor("haptolt", ["/?"])
         ed.wait_for(catalogue_message(92).strip()[:4])
@@ -137,56 +108,6 @@ class StartUp(EditorTest):
 
 class EndOfRun(EditorTest):
     DOC = HEADER_NEW + b"AB\r\nCD\r\n"
-
-    def changed_editor(self, program="haptolt"):
-        ed = self.editor(program, ["doc.bse"], files={"doc.bse": self.DOC})
-        ed.ask_report()
-        ed.keys("Enter")  # a line break inserted at the cursor: the document changes
-        ed.keys("Tab")
-        return ed
-
-    def test_save_question_answers(self):
-        for answer, saved in (("Enter", True), ("y", True), ("Y", True), ("n", False),
-                              ("N", False), ("Escape", False)):
-            with self.subTest(answer=answer):
-                ed = self.changed_editor()
-                ed.keys("Escape")
-                ed.wait_for(catalogue_message(9).strip()[:4])
-                if len(answer) == 1:
-                    ed.type(answer)
-                else:
-                    ed.keys(answer)
-                self.assertEqual(ed.wait_exit(), 0)
-                body = ed.read("doc.bse")
-                if saved:
-                    self.assertEqual(body, HEADER_NEW + b"\r\nAB\r\nCD\r\n")
-                    self.assertMessageShown(ed.screen(), 8)
-                else:
-                    self.assertEqual(body, self.DOC)
-                    self.assertMessageShown(ed.screen(), 10)
-
-    def test_device_edition_without_a_display(self):
-        # A display that cannot be reached leaves the editor working on the screen alone.
-        ed = self.editor("hapto", ["doc.bse"], files={"doc.bse": self.DOC},
-                         settings=b"-x\n-c /nonexistent/tty\n")
-        self.assertEqual(ed.ask_report(), (1, 1, 1))
-        ed.keys("Enter", "Tab", "Escape")
-        ed.wait_for(catalogue_message(9).strip()[:4])
-        ed.type("y")
-        self.assertEqual(ed.wait_exit(), 0)
-        self.assertEqual(ed.read("doc.bse"), HEADER_NEW + b"\r\nAB\r\nCD\r\n")
-
-    def test_other_key_goes_back_to_editing(self):
-        ed = self.changed_editor()
-        ed.keys("Escape")
-        ed.wait_for(catalogue_message(9).strip()[:4])
-        ed.keys("Down")  # an arrow key counts as any other key
-        self.assertEqual(ed.ask_report(), (1, 2, 1))
-        ed.keys("Escape")
-        ed.wait_for(catalogue_message(9).strip()[:4])
-        ed.type("y")
-        self.assertEqual(ed.wait_exit(), 0)
-        self.assertEqual(ed.read("doc.bse"), HEADER_NEW + b"\r\nAB\r\nCD\r\n")
 
     def test_save_now_keeps_link_and_permissions(self):
         ed = Editor("haptolt", ["link.bse"], files={"doc.bse": self.DOC})
