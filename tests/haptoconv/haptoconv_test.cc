@@ -172,6 +172,8 @@ TEST_F(HaptoconvTest, WritesTheKanaReading) {
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(read("kana.txt"), "あいう\nな■な\n\nあ\n");
   EXPECT_EQ(run({"kana.bse", "--to", "txt", "-"}).out, "あいう\nな■な\n\nあ\n");
+  // Clean-up as the editor's M key has it: the blank's ■ becomes a full-width space.
+  EXPECT_EQ(run({"--cleanup", "kana.bse", "--to", "txt", "-"}).out, "あいう\nな　な\n\nあ\n");
 }
 
 TEST_F(HaptoconvTest, KanaReadingNeedsTheDictionariesBesideTheProgram) {
