@@ -1,0 +1,341 @@
+// Golden tests of the format converter: each runs the built program in a temporary directory
+// and checks its exit status, what it printed and the exact bytes of the files it wrote.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = std::string(HAPTO_SOURCE_DIR) + "/data/sample.bse";
+
+std::string header(const std::string& last_eight) {
+  return std::string(504, ' ') + last_eight + "\r\n";
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+class HaptoconvTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "haptoconv-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    top_ = pattern;
+    dir_ = top_ / "work";
+    fs::create_directory(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(top_, ec);
+  }
+
+  void write(const std::string& name, const std::string& content) {
+    std::ofstream f(dir_ / name, std::ios::binary);
+    f << content;
+    ASSERT_TRUE(f.good());
+  }
+  std::string read(const std::string& name) { return read_file(dir_ / name); }
+  std::set<std::string> names() {
+    std::set<std::string> s;
+    for (const auto& e : fs::directory_iterator(dir_)) s.insert(e.path().filename().string());
+    return s;
+  }
+
+  // Runs program (the built one unless given) in the work directory; what it prints goes to
+  // files beside that directory, so the directory holds only what the program wrote.
+  Outcome run(const std::vector<std::string>& args,
+              const std::string& program = HAPTOCONV_PROGRAM) {
+    const std::string out_path = (top_ / "stdout").string(), err_path = (top_ / "stderr").string();
+    std::vector<std::string> words{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\" >\"$OUT\" 2>\"$ERR\"",
+                                   dir_.string(), program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_words{"OUT=" + out_path, "ERR=" + err_path};
+    for (char** e = environ; *e; ++e) env_words.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& w : env_words) envp.push_back(w.data());
+    envp.push_back(nullptr);
+
+    Outcome o;
+    pid_t pid;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), envp.data()) != 0) {
+      ADD_FAILURE() << "cannot start " << program;
+      return o;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = read_file(out_path);
+    o.err = read_file(err_path);
+    return o;
+  }
+
+  fs::path top_, dir_;
+};
+
+// A small document: 4 cells a line, 2 lines a page; page 1 ends by count, page 2 with a form
+// feed, page 3 has a line without an ending.
+const std::string kTiny = header("00020402") + "ABC\r\n K\r\nD\fEF";
+const std::string kTinyBrf = "ABC\r\n K\r\n\fD\r\n\fEF";
+// The same in Unicode braille, written out from the dot numbers: A 1, B 12, C 14, K 13, D 145,
+// E 15, F 124, blank none.
+const std::string kTinyUnicode = "\u2801\u2803\u2809\n\u2800\u2805\n\f\u2819\n\f\u2811\u280b";
+
+TEST_F(HaptoconvTest, WritesBrfAndUnicodeBraille) {
+  write("tiny.bse", kTiny);
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;  // empty: standard output
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {{"tiny.bse", "tiny.brf"}, "tiny.brf", kTinyBrf},
+      {{"--unicode", "tiny.bse", "tiny.txt"}, "tiny.txt", kTinyUnicode},
+      {{"tiny.bse", "--to", "brf", "-"}, "", kTinyBrf},
+      {{"--to=unicode", "tiny.bse", "-"}, "", kTinyUnicode},
+      {{"--to", "unicode", "tiny.bse", "odd.name"}, "odd.name", kTinyUnicode},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(c.file.empty() ? o.out : read(c.file), c.bytes);
+  }
+}
+
+TEST_F(HaptoconvTest, ReadsBrfAndUnicodeBrailleBack) {
+  write("tiny.brf", kTinyBrf);
+  write("tiny.txt", kTinyUnicode);
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--format", "0402", "tiny.brf", "a.bse"},
+                                             {"--format=0402", "--unicode", "tiny.txt", "a.bse"}}) {
+    SCOPED_TRACE(args[2]);
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read("a.bse"), kTiny);
+  }
+  // Without a format the editor's own is the least a document gets.
+  EXPECT_EQ(run({"tiny.brf", "b.bse"}).status, 0);
+  EXPECT_EQ(read("b.bse").substr(0, 514), header("00023218"));
+}
+
+TEST_F(HaptoconvTest, SampleRoundTripsByteForByte) {
+  const std::string sample = read_file(kSample);
+  ASSERT_FALSE(sample.empty()) << kSample;
+  write("sample.bse", sample);
+  const std::vector<std::vector<std::vector<std::string>>> trips = {
+      {{"sample.bse", "s.brf"}, {"s.brf", "back.bse"}},
+      {{"sample.bse", "s.brf"}, {"--format", "3218", "s.brf", "back.bse"}},
+      {{"--unicode", "sample.bse", "s.txt"}, {"--unicode", "s.txt", "back.bse"}},
+  };
+  for (const auto& trip : trips) {
+    SCOPED_TRACE(trip[1][0] + " " + trip[1][1]);
+    fs::remove(dir_ / "back.bse");
+    for (const auto& args : trip) {
+      const Outcome o = run(args);
+      ASSERT_EQ(o.status, 0) << o.err;
+    }
+    EXPECT_EQ(read("back.bse"), sample);
+  }
+}
+
+TEST_F(HaptoconvTest, WritesTheKanaReading) {
+  // A あ, B い, C う, K な, blank ■ in the shipped dictionary; pages apart by an empty line.
+  write("kana.bse", header("00020402") + "ABC\r\nK K\fA\r\n");
+  const Outcome o = run({"kana.bse", "kana.txt"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(read("kana.txt"), "あいう\nな■な\n\nあ\n");
+  EXPECT_EQ(run({"kana.bse", "--to", "txt", "-"}).out, "あいう\nな■な\n\nあ\n");
+  // Clean-up as the editor's M key has it: the blank's ■ becomes a full-width space.
+  EXPECT_EQ(run({"--cleanup", "kana.bse", "--to", "txt", "-"}).out, "あいう\nな　な\n\nあ\n");
+}
+
+TEST_F(HaptoconvTest, KanaReadingNeedsTheDictionariesBesideTheProgram) {
+  // A copy of the program in a directory of its own finds no dictionaries there.
+  const fs::path lone = top_ / "haptoconv";
+  fs::copy_file(HAPTOCONV_PROGRAM, lone);
+  write("kana.bse", header("00010402") + "A\r\n");
+  const Outcome o = run({"kana.bse", "kana.txt"}, lone.string());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("cannot read the dictionary " + top_.string() + "/HAPTO.dic"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(names(), std::set<std::string>{"kana.bse"});
+}
+
+// The PEF schema, taken out of the Java library package that ships it.
+class PefSchemaTest : public HaptoconvTest {
+ protected:
+  void SetUp() override {
+    HaptoconvTest::SetUp();
+    const char* jar = "/usr/share/java/brailleUtils-core.jar";
+    if (!fs::exists(jar) ||
+        std::system("command -v xmllint >/dev/null && command -v unzip >/dev/null") != 0) {
+      GTEST_SKIP() << "needs xmllint, unzip and libbrailleutils-java for the PEF schema";
+    }
+    schema_ = (top_ / "pef-2008-1-full.rng").string();
+    const std::string cmd = std::string("unzip -p ") + jar +
+                            " org/daisy/braille/pef/resource-files/pef-2008-1-full.rng > " +
+                            schema_;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_GT(fs::file_size(schema_), 1000u);
+  }
+  bool valid(const std::string& name) {
+    const std::string cmd =
+        "xmllint --noout --relaxng " + schema_ + " " + (dir_ / name).string() + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+  }
+  std::string schema_;
+};
+
+TEST_F(PefSchemaTest, OutputIsValidAndACorruptedRowIsNot) {
+  write("sample.bse", read_file(kSample));
+  write("tiny.bse", kTiny);
+  write("empty.bse", header("00013218"));
+  for (const std::string name : {"sample", "tiny", "empty"}) {
+    SCOPED_TRACE(name);
+    const Outcome o = run({name + ".bse", name + ".pef"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(valid(name + ".pef"));
+  }
+  const std::string pef = read("sample.pef");
+  EXPECT_NE(pef.find("<volume cols=\"32\" rows=\"18\""), std::string::npos);
+  EXPECT_EQ(std::count(pef.begin(), pef.end(), '\f'), 0);
+  size_t pages = 0;
+  for (size_t p = pef.find("<page>"); p != std::string::npos; p = pef.find("<page>", p + 1))
+    ++pages;
+  EXPECT_EQ(pages, 4u);
+  EXPECT_NE(pef.find("<dc:title>sample</dc:title>"), std::string::npos);
+
+  std::string bad = pef;
+  const size_t row = bad.find("<row>") + 5;
+  bad.replace(row, 3, "A");  // an ASCII letter in place of a braille character
+  write("bad.pef", bad);
+  EXPECT_FALSE(valid("bad.pef"));
+}
+
+TEST_F(PefSchemaTest, TitleAndIdentifierFromTheCommandLine) {
+  write("tiny.bse", kTiny);
+  ASSERT_EQ(run({"--title", "点字 & <メモ>", "--id", "urn:x:1", "tiny.bse", "t.pef"}).status, 0);
+  const std::string pef = read("t.pef");
+  EXPECT_NE(pef.find("<dc:title>点字 &amp; &lt;メモ&gt;</dc:title>"), std::string::npos) << pef;
+  EXPECT_NE(pef.find("<dc:identifier>urn:x:1</dc:identifier>"), std::string::npos);
+  EXPECT_TRUE(valid("t.pef"));
+  // The made identifier stays the same for the same document.
+  ASSERT_EQ(run({"tiny.bse", "a.pef"}).status, 0);
+  ASSERT_EQ(run({"tiny.bse", "b.pef"}).status, 0);
+  EXPECT_EQ(read("a.pef"), read("b.pef"));
+}
+
+TEST_F(HaptoconvTest, RefusesBadInputAndWritesNothing) {
+  write("bad-byte.bse", header("00020402") + "AB\r\nC\r\nA\tB\r\n");
+  write("long.bse", header("00010402") + "ABCD\r\nABCDE\r\n");
+  write("header.bse", std::string(100, ' ') + "\r\nAB");
+  write("dot7.txt", "\u2801\n\u2841");
+  write("bad.brf", "AB\r\n\fC\x80");
+  write("tiny.bse", kTiny);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"bad-byte.bse", "out.brf"},
+       "haptoconv: bad-byte.bse: page 2, line 1: the byte 0x09 is no braille cell (cell 2)\n"},
+      {{"long.bse", "out.pef"},
+       "haptoconv: long.bse: page 1, line 2: the line has 5 cells, more than the line width 4\n"},
+      {{"header.bse", "out.brf"},
+       "haptoconv: header.bse: the header line is not 512 characters ending in the format "
+       "digits\n"},
+      {{"--unicode", "dot7.txt", "out.bse"},
+       "haptoconv: dot7.txt: page 1, line 2: the cell U+2841 has dots 7 or 8 (cell 1)\n"},
+      {{"bad.brf", "out.bse"},
+       "haptoconv: bad.brf: page 2, line 1: the byte 0x80 is no braille cell (cell 2)\n"},
+      {{"--format", "0402", "bad.brf", "out.bse"},
+       "haptoconv: bad.brf: page 2, line 1: the byte 0x80 is no braille cell (cell 2)\n"},
+      {{"missing.bse", "out.brf"},
+       "haptoconv: cannot read missing.bse: No such file or directory\n"},
+      {{"tiny.bse", "no-dir/out.brf"},
+       "haptoconv: cannot write no-dir/out.brf: No such file or directory\n"},
+      {{"tiny.bse", "out.doc"},
+       "haptoconv: out.doc: cannot tell its format: name it .bse, .brf, .pef or .txt\n"},
+      {{"tiny.bse", "-"}, "haptoconv: say the output format with --to for standard output\n"},
+      {{"tiny.bse", "copy.bse"}, "haptoconv: both files are BASE documents: nothing to convert\n"},
+      {{"tiny.bse", "tiny.bse"}, "haptoconv: both files are BASE documents: nothing to convert\n"},
+      {{"bad.brf", "bad.brf"}, "haptoconv: bad.brf: is the input file\n"},
+      {{"dot7.txt", "out.bse"},
+       "haptoconv: dot7.txt: kana text cannot be read back into braille (--unicode reads Unicode "
+       "braille)\n"},
+      {{"x.pef", "out.bse"}, "haptoconv: x.pef: PEF files are written, not read\n"},
+      {{"--format", "0402", "tiny.bse", "out.brf"},
+       "haptoconv: --format applies to BRF and Unicode braille input; a BASE document has its "
+       "own\n"},
+      {{"--format", "321", "bad.brf", "out.bse"},
+       "haptoconv: --format takes four digits LLPP (3218: 32 cells, 18 lines), not \"321\" "
+       "(haptoconv --help lists the options)\n"},
+      {{"--to", "doc", "tiny.bse", "-"},
+       "haptoconv: --to takes bse, brf, pef, txt or unicode, not \"doc\" (haptoconv --help lists "
+       "the options)\n"},
+      {{"--wide", "tiny.bse", "out.brf"},
+       "haptoconv: unknown option --wide (haptoconv --help lists the options)\n"},
+      {{"tiny.bse"},
+       "haptoconv: give an input and an output file (haptoconv --help lists the options)\n"},
+  };
+  write("out.brf", "old");
+  const std::set<std::string> before = names();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, c.message);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(names(), before);  // no temporary file left, no output made
+    EXPECT_EQ(read("out.brf"), "old");
+  }
+}
+
+TEST_F(HaptoconvTest, ReplacesAnOldOutputWhole) {
+  write("tiny.bse", kTiny);
+  write("tiny.brf", std::string(5000, 'Z'));
+  ASSERT_EQ(run({"tiny.bse", "tiny.brf"}).status, 0);
+  EXPECT_EQ(read("tiny.brf"), kTinyBrf);
+  EXPECT_EQ(names(), (std::set<std::string>{"tiny.bse", "tiny.brf"}));
+}
+
+TEST_F(HaptoconvTest, HelpListsEveryOption) {
+  const Outcome o = run({"--help"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out.rfind("Usage: haptoconv [OPTIONS] IN OUT\n", 0), 0u) << o.out;
+  for (const char* word : {".bse", ".brf", ".pef", ".txt", "--unicode", "--to", "--format",
+                           "--title", "--id", "--cleanup", "--help", "\"-\""}) {
+    EXPECT_NE(o.out.find(word), std::string::npos) << word;
+  }
+}
+
+}  // namespace
