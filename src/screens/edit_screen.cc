@@ -268,6 +268,11 @@ Next screen_keys(Cycle& c) {
     // Position marks are kept with the block commands; the line is shown again.
     return Next::kLoad;
   }
+  if (c.ext == scan::kRedraw) {
+    // The terminal changed its size: the screen is drawn again as on a return to it.
+    lp.previous_mode = -1;
+    return Next::kLeave;
+  }
   if (c.ext == scan::kCtrlUp || c.ext == scan::kCtrlDown) {
     lp.screen_mode = mode::kSearch;
     lp.search_pass = 1;
@@ -436,6 +441,11 @@ void edit_screen(Editor& ed) {
   Next next = Next::kLoad;
   while (next != Next::kLeave) {
     if (next == Next::kLoad) load_line(c);
+    if (lp.pending_notice != 0) {
+      // After the line's own notices, before the cursor goes back to the line.
+      set_notice(ed, lp.pending_notice);
+      lp.pending_notice = 0;
+    }
     if (next == Next::kLoad || next == Next::kKeyLoop) show_cursor(c);
     next = Next::kOn;
     for (auto step : kKeySteps) {
