@@ -269,8 +269,10 @@ Next screen_keys(Cycle& c) {
     return Next::kLoad;
   }
   if (c.ext == scan::kRedraw) {
-    // The terminal changed its size: the screen is drawn again as on a return to it.
+    // The terminal changed its size: the screen is drawn again as on a return to it, with
+    // the cursor where it was (the return takes the column from the file position).
     lp.previous_mode = -1;
+    c.work.seek(c.cur.line_start + c.cur.column);
     return Next::kLeave;
   }
   if (c.ext == scan::kCtrlUp || c.ext == scan::kCtrlDown) {
