@@ -69,8 +69,11 @@ class Editor:
     """One editor process in its own tmux server and its own copy of the program directory."""
 
     def __init__(self, program="haptolt", args=(), cwd=None, files=None, settings=None,
-                 keep_dir=None):
+                 keep_dir=None, user=None):
+        """user: (uid, gid, supplementary gids) to run the editor as (needs root); the
+        program directory and a home directory then belong to that user."""
         self.tmp = keep_dir or tempfile.mkdtemp(prefix="hapto-e2e-")
+        self.user = user
         self.bin = os.path.join(self.tmp, "bin")
         if not os.path.isdir(self.bin):
             # The ready program directory: the programs and their data, nothing left by a run.
@@ -105,8 +108,22 @@ class Editor:
                               check=check, capture_output=True, text=True)
 
     def start(self):
-        cmd = " ".join(_quote(a) for a in [os.path.join(self.bin, self.program)] + self.args)
-        env_cmd = "cd %s && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen %s" % (_quote(self.cwd), cmd)
+        argv = [os.path.join(self.bin, self.program)] + self.args
+        env = "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen"
+        if self.user is not None:
+            uid, gid, groups = self.user
+            home = os.path.join(self.tmp, "home")
+            os.makedirs(home, exist_ok=True)
+            os.chmod(self.tmp, 0o755)
+            for d in (home, self.bin):
+                os.chown(d, uid, gid)
+                for name in os.listdir(d):
+                    os.chown(os.path.join(d, name), uid, gid)
+            group_opt = ("--groups=" + ",".join(str(g) for g in groups)) if groups else "--clear-groups"
+            argv = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % gid, group_opt, "--"] + argv
+            env += " HOME=%s" % _quote(home)
+        cmd = " ".join(_quote(a) for a in argv)
+        env_cmd = "cd %s && env %s %s" % (_quote(self.cwd), env, cmd)
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "e2e", env_cmd)
         # A key that arrives before the editor has looked for typed-ahead keys ends it at once
         # (that is its rule), so nothing is sent until it has drawn something.
