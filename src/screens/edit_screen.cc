@@ -268,13 +268,6 @@ Next screen_keys(Cycle& c) {
     // Position marks are kept with the block commands; the line is shown again.
     return Next::kLoad;
   }
-  if (c.ext == scan::kRedraw) {
-    // The terminal changed its size: the screen is drawn again as on a return to it, with
-    // the cursor where it was (the return takes the column from the file position).
-    lp.previous_mode = -1;
-    c.work.seek(c.cur.line_start + c.cur.column);
-    return Next::kLeave;
-  }
   if (c.ext == scan::kCtrlUp || c.ext == scan::kCtrlDown) {
     lp.screen_mode = mode::kSearch;
     lp.search_pass = 1;
@@ -301,6 +294,14 @@ Next view_keys(Cycle& c) {
     }
   }
   if (c.k == '*') return Next::kLoad;
+  if (c.ext == scan::kRedraw) {
+    // The terminal changed its size: the title and the rows above it are drawn again, as on
+    // entry, and the line is shown again as '*' shows it.
+    c.ed.show_message(msg::kTitleEdit);
+    c.ed.clear_rows(1, 20);
+    c.cur.message_flag = true;
+    return Next::kLoad;
+  }
   return Next::kOn;
 }
 

@@ -60,12 +60,11 @@ TEST_F(ScreenLoop, ResizeDrawsTheEditScreenAgain) {
   kbd.push_ext(scan::kRedraw);
   kbd.push("\x1b");
   run_loop();
-  // Entry with the plain title; after the resize the title of a full redraw, rows 1 to 20
-  // blanked and the line shown again.
-  const size_t redraw = con.text.find("<M123>");
-  ASSERT_EQ(con.text.find("<M123>", redraw + 1), std::string::npos);
+  // The title again after the resize, rows 1 to 20 blanked and the line shown again.
+  const size_t entry = con.text.find("<M2>");
+  ASSERT_NE(entry, std::string::npos) << con.text;
+  const size_t redraw = con.text.find("<M2>", entry + 1);
   ASSERT_NE(redraw, std::string::npos) << con.text;
-  EXPECT_LT(con.text.find("<M2>"), redraw);
   EXPECT_NE(con.text.find("\x1b[20;1H\x1b[0K", redraw), std::string::npos);
   EXPECT_NE(con.text.find("rCrD", redraw), std::string::npos);
   EXPECT_EQ(body(), "AB\r\nCD\r\n");
