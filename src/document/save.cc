@@ -126,7 +126,7 @@ Attempt replace_file(FileStream& work, const std::string& target, const struct s
     return Attempt::kNotSuitable;
   }
   const std::string dir = dir_of(target);
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     // A folder that is gone cannot take the document either way.
     return errno == ENOENT || errno == ENOTDIR ? Attempt::kFailed : Attempt::kNotSuitable;
   }
