@@ -293,6 +293,23 @@ class Screens(SaveCase):
         self.assertEqual(ed.wait_exit(), 0)  # nothing changed: no question
         self.assertFile(ed.path("doc.bse"), DOC, before)
 
+    def test_resize_at_the_save_question_is_no_answer(self):
+        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC})
+        before = identity(ed.path("doc.bse"))
+        self.make_change(ed)
+        ed.keys("Escape")
+        question = catalogue_message(9).strip()[:8]
+        ed.wait_for(question)
+        for size in ("20", "25"):
+            ed.tmux("resize-window", "-t", "e2e", "-x", "80", "-y", size)
+            ed.wait_idle()
+        ed.wait_for(lambda s: question in s.split("\n")[24])
+        self.assertFalse(ed.dead())
+        ed.type("y")
+        self.assertEqual(ed.wait_exit(), 0)
+        # A file with one name in a folder the editor may write is replaced by a new one.
+        self.assertFile(ed.path("doc.bse"), CHANGED, before, same_inode=False)
+
 
 if __name__ == "__main__":
     unittest.main()
