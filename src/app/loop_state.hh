@@ -12,6 +12,9 @@ struct LoopState {
   int16_t search_pass = 0;
   uint8_t ext_code = 0;  // scan code of the last extended key, 0 = none
   uint8_t pending_settings_key = 0;
+  // A notice the edit screen shows once it has drawn itself again (a save's outcome), so that
+  // the notices of its own redraw come first; 0 = none.
+  int16_t pending_notice = 0;
 };
 
 }  // namespace hapto

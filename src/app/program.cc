@@ -88,13 +88,21 @@ void shutdown(Editor& ed) {
   ed.con.flush();
 }
 
-// Writes the work file into the BASE file. 0 on success; 1 after the failure message.
-int write_back(Editor& ed) {
-  if (save_document(ed.doc.work, ed.base_name, ed.base) != SaveResult::kSaved) {
-    ed.show_message(msg::kSaveFailed);
-    return 1;
-  }
-  return 0;
+std::string directory_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Writes the work file into the BASE file. The outcome, the saved message or the failure, is
+// left for the edit screen to show after it has drawn itself again, so that none of the
+// line's own notices covers it. 0 on success, 1 on failure.
+int write_back(Editor& ed, int saved_notice) {
+  // The copy of the old content that a rewrite in place keeps goes beside the work file.
+  const SaveResult r =
+      save_document(ed.doc.work, ed.base_name, ed.base, directory_of(ed.doc.work.path()));
+  ed.loop.pending_notice = static_cast<int16_t>(saved(r) ? saved_notice : msg::kSaveFailed);
+  return saved(r) ? 0 : 1;
 }
 
 // The end of the run: the save question. Returns true when the loop is to resume.
@@ -107,10 +115,17 @@ bool end_of_loop(Editor& ed) {
   ed.show_guide(guide::kSaveQuestion);
   ed.show_message(msg::kSaveQuestion);
   int k = ed.wait_for_key();
+  while (k == 0 && ed.loop.ext_code == scan::kRedraw) {
+    // A resized terminal is no answer: the question is asked again.
+    ed.show_message(msg::kEndOfRun);
+    ed.show_message(msg::kSaveQuestion);
+    k = ed.wait_for_key();
+  }
   if (k == 0x0D || k == 'Y' || k == 'y') {
     if (ed.settings.backup_on_save) make_backup(ed);
-    if (write_back(ed) != 0) {
-      // Nothing was lost: the work file still holds the document; back to editing.
+    if (write_back(ed, 0) != 0) {
+      // Nothing was lost: the work file still holds the document; back to editing, where the
+      // failure is shown on the notice row.
       ed.loop.screen_mode = mode::kEdit;
       ed.loop.previous_mode = -1;
       ed.doc.cur.message_flag = true;
@@ -226,7 +241,7 @@ int check_document_bytes(Editor& ed) {
 void save_now(Editor& ed) {
   if (ed.settings.read_only) return;
   update_page_count(ed.doc, ed.rules());
-  if (write_back(ed) == 0) ed.show_message(msg::kSaved);
+  write_back(ed, msg::kSaved);
   ed.doc.cur.message_flag = true;
 }
 

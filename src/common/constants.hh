@@ -26,6 +26,9 @@ inline constexpr uint8_t kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlEnd = 0x75, k
                          kCtrlDel = 0x93;
 // Backspace is not an extended key, but the reader gives it this code of its own.
 inline constexpr uint8_t kBackspace = 0x08;
+// No key at all: the terminal changed its size and the current screen is to be drawn again.
+// The terminal keyboard reports it in the extended-key form so that it reaches the screens.
+inline constexpr uint8_t kRedraw = 0xFE;
 }  // namespace scan
 
 }  // namespace hapto

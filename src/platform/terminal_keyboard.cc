@@ -1,13 +1,57 @@
 #include "platform/terminal_keyboard.hh"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
+
+#include "common/constants.hh"
 
 namespace hapto {
 namespace {
+
+// The resize signal only writes a byte into this pipe; the waits poll its other end beside
+// the terminal, so a resize that comes just before a wait is never missed.
+int g_resize_pipe[2] = {-1, -1};
+struct sigaction g_old_winch {};
+
+extern "C" void on_resize(int) {
+  int saved_errno = errno;
+  if (g_resize_pipe[1] >= 0) {
+    char b = 1;
+    ssize_t r = ::write(g_resize_pipe[1], &b, 1);  // a full pipe already holds a resize
+    (void)r;
+  }
+  errno = saved_errno;
+}
+
+void watch_resizes() {
+  if (g_resize_pipe[0] >= 0 || ::pipe2(g_resize_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  struct sigaction sa {};
+  sa.sa_handler = on_resize;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, &g_old_winch);
+}
+
+void stop_watching_resizes() {
+  if (g_resize_pipe[0] < 0) return;
+  sigaction(SIGWINCH, &g_old_winch, nullptr);
+  ::close(g_resize_pipe[0]);
+  ::close(g_resize_pipe[1]);
+  g_resize_pipe[0] = g_resize_pipe[1] = -1;
+}
+
+// True when resizes were signalled since the last call.
+bool take_resizes() {
+  bool any = false;
+  char buf[64];
+  while (g_resize_pipe[0] >= 0 && ::read(g_resize_pipe[0], buf, sizeof buf) > 0) any = true;
+  return any;
+}
 
 long monotonic_ms() {
   timespec ts;
@@ -43,22 +87,27 @@ bool is_utf8(const std::string& s) {
 TerminalKeyboard::TerminalKeyboard(Terminal& terminal, Console* console)
     : terminal_(terminal), console_(console) {
   terminal_.enter_raw();
+  watch_resizes();
 }
 
 TerminalKeyboard::~TerminalKeyboard() {
+  stop_watching_resizes();
   terminal_.restore();
 }
 
 bool TerminalKeyboard::fill(int timeout_ms) {
   if (at_end_) return true;
-  pollfd p{terminal_.in_fd(), POLLIN, 0};
-  int r = poll(&p, 1, timeout_ms);
+  pollfd fds[2] = {{terminal_.in_fd(), POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0}};
+  int r = poll(fds, g_resize_pipe[0] >= 0 ? 2 : 1, timeout_ms);
   if (r == 0) return false;
   if (r < 0) {
     if (errno == EINTR) return false;
     at_end_ = true;
     return true;
   }
+  if (g_resize_pipe[0] >= 0 && (fds[1].revents & POLLIN) && take_resizes()) resized_ = true;
+  pollfd& p = fds[0];
+  if (p.revents == 0) return false;
   if (p.revents & POLLNVAL) {
     at_end_ = true;
     return true;
@@ -101,6 +150,8 @@ bool TerminalKeyboard::wait_key(int timeout_ms) {
       continue;  // a swallowed sequence: keep waiting for a key
     }
     if (left == 0) return false;
+    // A wait for the next key also ends for a resize, which read_byte reports.
+    if (timeout_ms < 0 && resized_) return false;
   }
 }
 
@@ -109,7 +160,15 @@ bool TerminalKeyboard::key_waiting() {
 }
 
 int TerminalKeyboard::read_byte() {
-  if (!ready()) wait_key(-1);
+  while (!ready()) {
+    if (resized_) {
+      resized_ = false;
+      decoder_.queue().push_back(0);
+      decoder_.queue().push_back(scan::kRedraw);
+      break;
+    }
+    wait_key(-1);
+  }
   int k = decoder_.next_key();
   return k >= 0 ? k : 0x1B;
 }

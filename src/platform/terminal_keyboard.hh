@@ -10,7 +10,9 @@ namespace hapto {
 
 // The keyboard of the terminal: bytes from its input, decoded into the PC form. Puts the
 // terminal into raw mode for its lifetime. Every wait for a key first flushes the console, so
-// a key's whole frame is on the screen before the next key is awaited.
+// a key's whole frame is on the screen before the next key is awaited. A change of the
+// terminal's size comes out of read_byte as the extended key scan::kRedraw, once the keys typed
+// before it are taken; it is never a waiting key, so pauses and the typed-ahead check ignore it.
 class TerminalKeyboard : public Keyboard {
  public:
   // console may be null (nothing to flush).
@@ -43,6 +45,7 @@ class TerminalKeyboard : public Keyboard {
   Console* console_;
   KeyDecoder decoder_;
   bool at_end_ = false;
+  bool resized_ = false;  // a resize not yet reported
 };
 
 }  // namespace hapto

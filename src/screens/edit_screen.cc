@@ -294,6 +294,14 @@ Next view_keys(Cycle& c) {
     }
   }
   if (c.k == '*') return Next::kLoad;
+  if (c.ext == scan::kRedraw) {
+    // The terminal changed its size: the title and the rows above it are drawn again, as on
+    // entry, and the line is shown again as '*' shows it.
+    c.ed.show_message(msg::kTitleEdit);
+    c.ed.clear_rows(1, 20);
+    c.cur.message_flag = true;
+    return Next::kLoad;
+  }
   return Next::kOn;
 }
 
@@ -436,6 +444,11 @@ void edit_screen(Editor& ed) {
   Next next = Next::kLoad;
   while (next != Next::kLeave) {
     if (next == Next::kLoad) load_line(c);
+    if (lp.pending_notice != 0) {
+      // After the line's own notices, before the cursor goes back to the line.
+      set_notice(ed, lp.pending_notice);
+      lp.pending_notice = 0;
+    }
     if (next == Next::kLoad || next == Next::kKeyLoop) show_cursor(c);
     next = Next::kOn;
     for (auto step : kKeySteps) {

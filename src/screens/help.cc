@@ -1,28 +1,43 @@
 #include "screens/help.hh"
 
 #include "app/editor.hh"
+#include "common/constants.hh"
 
 namespace hapto {
 
+namespace {
+
+// Waits for the key that closes the page and drops the keys behind it. True when a resize of
+// the terminal came instead: the page is then drawn again.
+bool resized_before_closing_key(Editor& ed) {
+  ed.con.flush();
+  if (ed.kbd.read_byte() == 0 && ed.kbd.read_byte() == scan::kRedraw) return true;
+  while (ed.kbd.key_waiting()) ed.kbd.read_byte();
+  return false;
+}
+
+}  // namespace
+
 void show_help(Editor& ed) {
   int mode = ed.loop.screen_mode;
-  if (mode > 0) {
-    ed.clear_rows(2, 20);
-    ed.show_message(msg::kHelpHeading);
-  }
-  if (ed.msg.start_help(mode)) {
-    std::string line;
-    while (ed.msg.next_help_line(line)) {
-      ed.con.write(line);
-      if (ed.kbd.key_waiting()) {
-        int k = ed.keyboard_reader();
-        if (k == 0x09) break;
+  do {
+    if (mode > 0) {
+      ed.clear_rows(2, 20);
+      ed.show_message(msg::kHelpHeading);
+    }
+    if (ed.msg.start_help(mode)) {
+      std::string line;
+      while (ed.msg.next_help_line(line)) {
+        ed.con.write(line);
+        if (ed.kbd.key_waiting()) {
+          int k = ed.keyboard_reader();
+          if (k == 0x09) break;
+        }
       }
     }
-  }
-  ed.show_guide(guide::kHelpEnd);
-  ed.show_message(msg::kHelpEnd);
-  ed.flush_keys(true);
+    ed.show_guide(guide::kHelpEnd);
+    ed.show_message(msg::kHelpEnd);
+  } while (resized_before_closing_key(ed));
   ed.clear_rows(2, 20);
   ed.show_message(msg::kHelpClosed);
 }

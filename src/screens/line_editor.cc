@@ -151,6 +151,18 @@ bool next_line(Editor& ed) {
   return true;
 }
 
+// The terminal changed its size: the title, the blank rows and the line are drawn again.
+void redraw(Editor& ed, bool pattern) {
+  ed.show_message(pattern ? msg::kTitleSearch : msg::kTitleLineEditor);
+  ed.clear_rows(2, 20);
+  ed.show_reading(1, 0);
+  if (pattern) {
+    place_screen_cursor(ed, ed.doc.cur.column);
+  } else {
+    show_cursor_cell(ed, ed.doc.cur.column);
+  }
+}
+
 // One key after another until the screen mode changes, help is asked for, or Up (and in
 // pattern mode Down) ends the line.
 void key_loop(Editor& ed, bool pattern) {
@@ -167,6 +179,10 @@ void key_loop(Editor& ed, bool pattern) {
     if (cur.message_flag) {
       cur.message_flag = false;
       ed.show_message(msg::kNoticeCleared);
+    }
+    if (loop.ext_code == scan::kRedraw) {
+      redraw(ed, pattern);
+      continue;
     }
     const uint8_t end_key = ed.keys.end_key;
     if (ed.keys.entered_cell > 0x20 || end_key != 0) {
@@ -208,7 +224,8 @@ void key_loop(Editor& ed, bool pattern) {
       return;
     }
     if (last_key == '/' && !pattern) {
-      if (cur.line == ed.settings.lines_per_page) {
+      // With 0 lines per page only form feeds start pages.
+      if (ed.settings.lines_per_page > 0 && cur.line == ed.settings.lines_per_page) {
         ++cur.page;
         cur.line = 0;
       }

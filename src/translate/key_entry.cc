@@ -44,6 +44,11 @@ int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
 
   while (result == 0) {
     if (host.poll_pass()) result = host.keyboard_reader();
+    if (ext == scan::kRedraw) {
+      // Not a key: the dots pressed so far stay pending for the chord to go on after it.
+      st.pending_pattern = chord;
+      return 0;
+    }
     if (host.device_input_waiting()) {
       bool complete = false;
       int pattern = -1;

@@ -69,11 +69,14 @@ class Editor:
     """One editor process in its own tmux server and its own copy of the program directory."""
 
     def __init__(self, program="haptolt", args=(), cwd=None, files=None, settings=None,
-                 keep_dir=None, bin_dir=None, env=None, wrapper=()):
+                 keep_dir=None, bin_dir=None, env=None, wrapper=(), user=None):
         """bin_dir runs the programs of an existing program directory instead of a copy; env
         adds to the program's environment (None unsets a name); wrapper goes before the
-        program on its command line (to run it as another user, say)."""
+        program on its command line (to run it as another user, say). user: (uid, gid,
+        supplementary gids) to run the editor as (needs root); the program directory and a
+        home directory then belong to that user."""
         self.tmp = keep_dir or tempfile.mkdtemp(prefix="hapto-e2e-")
+        self.user = user
         self.bin = bin_dir or os.path.join(self.tmp, "bin")
         if not os.path.isdir(self.bin):
             # The ready program directory: the programs and their data, nothing left by a run.
@@ -110,11 +113,23 @@ class Editor:
                               check=check, capture_output=True, text=True)
 
     def start(self):
-        cmd = " ".join(_quote(a) for a in
-                       self.wrapper + [os.path.join(self.bin, self.program)] + self.args)
+        argv = list(self.wrapper) + [os.path.join(self.bin, self.program)] + self.args
         env = ["-u " + _quote(k) for k, v in self.env.items() if v is None]
         env += ["LANG=C.UTF-8", "LC_ALL=C.UTF-8", "TERM=screen"]
         env += [_quote("%s=%s" % (k, v)) for k, v in self.env.items() if v is not None]
+        if self.user is not None:
+            uid, gid, groups = self.user
+            home = os.path.join(self.tmp, "home")
+            os.makedirs(home, exist_ok=True)
+            os.chmod(self.tmp, 0o755)
+            for d in (home, self.bin):
+                os.chown(d, uid, gid)
+                for name in os.listdir(d):
+                    os.chown(os.path.join(d, name), uid, gid)
+            group_opt = ("--groups=" + ",".join(str(g) for g in groups)) if groups else "--clear-groups"
+            argv = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % gid, group_opt, "--"] + argv
+            env.append("HOME=%s" % _quote(home))
+        cmd = " ".join(_quote(a) for a in argv)
         env_cmd = "cd %s && env %s %s" % (_quote(self.cwd), " ".join(env), cmd)
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "e2e", env_cmd)
         # A key that arrives before the editor has looked for typed-ahead keys ends it at once

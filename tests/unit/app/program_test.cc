@@ -127,6 +127,22 @@ TEST_F(ShowHelp, TabStopsTheListingAndOtherKeysDoNot) {
   EXPECT_NE(con.text.find("line three"), std::string::npos);
 }
 
+TEST_F(ShowHelp, ResizeDrawsThePageAgain) {
+  ed->loop.screen_mode = 2;
+  kbd.push("\t");  // the listing stops at once; the page waits for its closing key
+  kbd.push_ext(scan::kRedraw);
+  kbd.push("\t");
+  show_help(*ed);
+  const std::string& t = con.text;
+  const size_t first = t.find("<M92>");
+  ASSERT_NE(first, std::string::npos);
+  const size_t again = t.find("<M91>", first);
+  ASSERT_NE(again, std::string::npos) << "the page is drawn again after the resize";
+  EXPECT_NE(t.find("line one", again), std::string::npos);
+  EXPECT_LT(t.find("<M92>", again), t.find("<M93>"));
+  EXPECT_EQ(ed->loop.screen_mode, 2);
+}
+
 class FileHelpers : public EditorFixture {};
 
 TEST_F(FileHelpers, CheckDocumentBytes) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 
@@ -68,6 +69,28 @@ class PipeKeyboardTest : public ::testing::Test {
   std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<TerminalKeyboard> keyboard_;
 };
+
+TEST_F(PipeKeyboardTest, ResizeIsReadAsTheRedrawKeyAfterTypedKeys) {
+  put(fds_[1], "a");
+  ASSERT_EQ(raise(SIGWINCH), 0);
+  ASSERT_EQ(raise(SIGWINCH), 0);  // two before a read make one redraw
+  EXPECT_TRUE(keyboard_->key_waiting());
+  EXPECT_EQ(keyboard_->read_byte(), 'a');
+  // No waiting key: pauses and the typed-ahead check do not see a resize.
+  EXPECT_FALSE(keyboard_->key_waiting());
+  EXPECT_EQ(keyboard_->read_byte(), 0);
+  EXPECT_EQ(keyboard_->read_byte(), scan::kRedraw);
+  // A resize while the reader waits ends the wait.
+  std::thread later([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    kill(getpid(), SIGWINCH);
+  });
+  EXPECT_EQ(keyboard_->read_byte(), 0);
+  EXPECT_EQ(keyboard_->read_byte(), scan::kRedraw);
+  later.join();
+  put(fds_[1], "b");
+  EXPECT_EQ(keyboard_->read_byte(), 'b');
+}
 
 TEST_F(PipeKeyboardTest, ReadsDecodedKeys) {
   put(fds_[1], "\x1b[Ax\x7f\x1b[1;5B\r");

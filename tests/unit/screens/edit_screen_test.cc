@@ -197,6 +197,22 @@ TEST_F(EditScreen, PositionReportFormat) {
   EXPECT_NE(con.text.find("\x1b[s\x1b[22;21HP2-L1-C2\x1b[0K\x1b[u"), std::string::npos);
 }
 
+TEST_F(EditScreen, ResizeRedrawsInPlace) {
+  open_document("AB\r\nCD\r\n");
+  ext(scan::kDown);
+  ext(scan::kRight);
+  ed->auto_advance = false;
+  ext(scan::kRedraw);
+  keys("\x1b");
+  run();
+  EXPECT_EQ(ed->loop.screen_mode, 0);  // the screen stayed until the ESC
+  EXPECT_TRUE(kbd.keys.empty());
+  EXPECT_EQ(kbd.exhausted, 0);
+  EXPECT_EQ(cur().line_start, kBodyStart + 4);
+  EXPECT_EQ(cur().column, 1);
+  EXPECT_EQ(body(), "AB\r\nCD\r\n");
+}
+
 TEST_F(EditScreen, BlockMarksAndTitles) {
   open_document("AB\r\nCD\r\n");
   ext(scan::kDown);

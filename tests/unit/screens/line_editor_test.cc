@@ -500,6 +500,74 @@ TEST_F(LineEditorTest, ChordWithSpaceAndCrInKeyEntryModeOne) {
   EXPECT_EQ(ed.doc.cur.line, 1);
 }
 
+TEST_F(LineEditorTest, PositionReportCountsPagesOnlyByTheRule) {
+  struct Case {
+    const char* body;
+    int32_t line_start;
+    int16_t lines_per_page;
+    const char* report;
+  } cases[] = {
+      // Without lines per page only the form feed starts a page, however often "/" comes.
+      {"AB\r\nCD\r\n", kBodyStart, 0, "P1-L1-C1"},
+      {"AB\r\nCD\r\n", kBodyStart + 4, 0, "P1-L2-C1"},
+      {"AB\fCD\r\n", kBodyStart + 3, 0, "P2-L1-C1"},
+      {"AB\r\nCD\r\n", kBodyStart + 4, 2, "P1-L2-C1"},
+      {"AB\r\nCD\r\nEF\r\n", kBodyStart + 8, 2, "P2-L1-C1"},
+  };
+  ed.settings.key_entry_mode = 1;  // "/" is then no cell
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    ed.doc.work.close();
+    ed.settings.lines_per_page = c.lines_per_page;
+    load(c.body);
+    place(c.line_start, 0);
+    ed.loop.screen_mode = 3;
+    con.take();
+    kbd.push("///\t");
+    line_editor(ed);
+    const std::string report = std::string("\x1b[22;21H") + c.report + "\x1b[0K";
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+      at = con.text.find(report, at);
+      ASSERT_NE(at, std::string::npos) << "press " << i + 1 << ": " << con.text;
+      ++at;
+    }
+    EXPECT_EQ(body(), c.body);
+  }
+}
+
+TEST_F(LineEditorTest, ResizeRedrawsWithoutTouchingTheLine) {
+  struct Case {
+    int key_entry_mode;
+    std::string before, after;  // keys around the resize
+    const char* body;
+  } cases[] = {
+      {0, "X", "Y\t", "XYAB\r\n"},
+      // A chord in progress goes on after the resize: dots 1 and 2 make B.
+      {1, "f", "d \t", "B AB\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key_entry_mode);
+    ed.doc.work.close();
+    load("AB\r\n");
+    ed.settings.key_entry_mode = c.key_entry_mode;
+    ed.loop.screen_mode = 3;
+    con.take();
+    kbd.push(c.before);
+    kbd.push_ext(scan::kRedraw);
+    kbd.push(c.after);
+    line_editor(ed);
+    EXPECT_EQ(body(), c.body);
+    EXPECT_EQ(ed.loop.screen_mode, 2);
+    // The title on entry and again for the resize; rows 2 to 20 blank again.
+    const size_t first = con.text.find("<M3>");
+    ASSERT_NE(first, std::string::npos);
+    const size_t again = con.text.find("<M3>", first + 1);
+    ASSERT_NE(again, std::string::npos);
+    EXPECT_NE(con.text.find("\x1b[20;1H\x1b[0K", again), std::string::npos);
+  }
+}
+
 // ---- pattern mode ----
 
 TEST_F(LineEditorTest, PatternEntryEndsWithDown) {
