@@ -245,13 +245,15 @@ void save_now(Editor& ed) {
   ed.doc.cur.message_flag = true;
 }
 
-void screen_mode_loop(Editor& ed) {
+bool screen_mode_loop(Editor& ed) {
   LoopState& lp = ed.loop;
   while (lp.screen_mode != mode::kEnd) {
     if (lp.screen_mode > mode::kLast || lp.screen_mode < mode::kEdit) lp.screen_mode = mode::kEdit;
     // A screen that asks for another pass at once (the search's first pass) skips the help
     // request and the pass reset below.
-    if (run_screen_pass(ed) == ScreenPass::kAgain) continue;
+    const ScreenPass pass = run_screen_pass(ed);
+    if (pass == ScreenPass::kStop) return false;
+    if (pass == ScreenPass::kAgain) continue;
     if (lp.help_request == 1) {
       ed.show_message(msg::kHelpShown);
       show_help(ed);
@@ -259,6 +261,7 @@ void screen_mode_loop(Editor& ed) {
     }
     lp.search_pass = 0;
   }
+  return true;
 }
 
 int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& con, Clock& clock,
@@ -330,8 +333,7 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
 
   if (started) {
     for (;;) {
-      screen_mode_loop(ed);
-      if (!end_of_loop(ed)) break;
+      if (!screen_mode_loop(ed) || !end_of_loop(ed)) break;
     }
   }
   shutdown(ed);

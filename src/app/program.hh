@@ -24,7 +24,8 @@ int check_document_bytes(Editor& ed);
 // Screen mode 8: writes the document into the BASE file now.
 void save_now(Editor& ed);
 
-// One run of the screen-mode loop until the mode is 0 (exposed for tests).
-void screen_mode_loop(Editor& ed);
+// One run of the screen-mode loop until the mode is 0 (exposed for tests). False when a screen
+// ended the run without the save question.
+bool screen_mode_loop(Editor& ed);
 
 }  // namespace hapto

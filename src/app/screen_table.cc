@@ -5,6 +5,7 @@
 #include "app/editor.hh"
 #include "app/program.hh"
 #include "screens/edit_screen.hh"
+#include "screens/file_screen.hh"
 #include "screens/line_editor.hh"
 #include "screens/search.hh"
 #include "screens/settings_screen.hh"
@@ -22,6 +23,14 @@ ScreenPass done_after(Editor& ed) {
 
 // Screens that this build does not have yet send the user back to the edit screen.
 ScreenPass unavailable_screen(Editor& ed) {
+  ed.loop.previous_mode = -1;
+  ed.loop.screen_mode = mode::kEdit;
+  return ScreenPass::kDone;
+}
+
+// A document that fails its checks ends the run: there is nothing left to save.
+ScreenPass file_screen_pass(Editor& ed) {
+  if (file_screen(ed) < 0) return ScreenPass::kStop;
   ed.loop.previous_mode = -1;
   ed.loop.screen_mode = mode::kEdit;
   return ScreenPass::kDone;
@@ -45,7 +54,7 @@ constexpr std::array<Entry, 7> kScreens{{
     {mode::kSearch, search_screen},
     {mode::kSettings, done_after<settings_screen>},
     {mode::kOutput, unavailable_screen},
-    {mode::kFile, unavailable_screen},
+    {mode::kFile, file_screen_pass},
     {mode::kSaveNow, save_now_screen},
 }};
 
@@ -54,7 +63,7 @@ constexpr std::array<Entry, 7> kScreens{{
 ScreenPass run_screen_pass(Editor& ed) {
   for (const Entry& e : kScreens) {
     if (ed.loop.screen_mode != e.mode) continue;
-    if (e.run(ed) == ScreenPass::kAgain) return ScreenPass::kAgain;
+    if (const ScreenPass pass = e.run(ed); pass != ScreenPass::kDone) return pass;
   }
   return ScreenPass::kDone;
 }

@@ -6,6 +6,7 @@ namespace hapto {
 enum class ScreenPass {
   kDone,   // go on with the pass: later screens of the pass, the help request
   kAgain,  // start the next pass at once (the search's pattern entry)
+  kStop,   // leave the loop for the shutdown, without the save question
 };
 
 }  // namespace hapto

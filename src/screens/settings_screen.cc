@@ -286,8 +286,10 @@ void settings_screen(Editor& ed) {
   const bool read_only_at_entry = ed.settings.read_only;
   ed.show_guide(guide::kSettingsScreen);
   ed.show_message(mode::kSettings);  // the screen's title has its mode's number
+  bool summary_shown = false;
   for (;;) {
-    ed.clear_rows(1, 20);
+    // The summary stays until the next key, which then runs as a command of its own.
+    if (!summary_shown) ed.clear_rows(1, 20);
     ed.show_message(msg::kSettingsMenu);
     int key;
     if (lp.pending_settings_key != 0) {
@@ -303,7 +305,9 @@ void settings_screen(Editor& ed) {
       lp.help_request = 1;
       break;
     }
-    if (!command(ed, fold_key(key))) break;
+    const int command_key = fold_key(key);
+    if (!command(ed, command_key)) break;
+    summary_shown = command_key == ' ';
   }
   if (ed.settings.read_only != read_only_at_entry) {
     ed.show_message_format(msg::kDocumentName, {FmtArg::native(ed.base_name)});
