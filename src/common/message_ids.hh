@@ -48,6 +48,7 @@ inline constexpr int kTitleLineEditorReturn = 131;
 inline constexpr int kCellDeletedAnnounced = 137;  // %s: the cell's reading (the edit screen)
 inline constexpr int kSaveFailed = 160;
 inline constexpr int kLineTooLong = 161;
+inline constexpr int kNoTerminal = 175;  // standard input is no terminal: the run is refused
 }  // namespace msg
 
 // Numbers of the guide catalogue's texts (the braille display's lines).

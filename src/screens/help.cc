@@ -4,7 +4,7 @@
 
 namespace hapto {
 
-void show_help(Editor& ed) {
+void show_help(Editor& ed, HelpEnd end) {
   int mode = ed.loop.screen_mode;
   if (mode > 0) {
     ed.clear_rows(2, 20);
@@ -14,12 +14,13 @@ void show_help(Editor& ed) {
     std::string line;
     while (ed.msg.next_help_line(line)) {
       ed.con.write(line);
-      if (ed.kbd.key_waiting()) {
+      if (end == HelpEnd::kKey && ed.kbd.key_waiting()) {
         int k = ed.keyboard_reader();
         if (k == 0x09) break;
       }
     }
   }
+  if (end == HelpEnd::kNoWait) return;
   ed.show_guide(guide::kHelpEnd);
   ed.show_message(msg::kHelpEnd);
   ed.flush_keys(true);
