@@ -13,13 +13,15 @@
 
 namespace hapto::fuzz {
 
-// A directory of this process, made once; files inside it are rewritten by every input.
+// A directory of this process under $TMPDIR, made once; files inside it are rewritten by every
+// input.
 inline const std::string& scratch_dir() {
   static const std::string dir = [] {
-    char tmpl[] = "/tmp/hapto-fuzz-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    if (d == nullptr) std::abort();
-    return std::string(d);
+    const char* base = getenv("TMPDIR");
+    std::string tmpl =
+        std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/hapto-fuzz-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+    return tmpl;
   }();
   return dir;
 }

@@ -20,9 +20,11 @@ for target in "$build"/fuzz/fuzz_*; do
   mkdir -p "$findings"
   log=$findings/log.txt
   # One input may take at most 10 s, and one process at most 2 GiB.
-  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$work" >"$log" 2>&1
+  files=$(mktemp -d)  # the files a target writes for its parser, removed afterwards
+  TMPDIR=$files "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=16384 -print_final_stats=1 -artifact_prefix="$findings/" "$work" >"$log" 2>&1
   status=$?
+  rm -rf "$files"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   units=$(ls "$work" | wc -l)
   rm -rf "$work"
