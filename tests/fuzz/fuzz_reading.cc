@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   build_reading(st, d, line.c_str());
   test::RecordingConsole con;
   show_reading(st, d, con, line.c_str(), 1, flags >> 2);
-  line.insert(0, "A");  // a changed line redraws from its first changed character
+  line = "A" + line;  // a changed line redraws from its first changed character
   show_reading(st, d, con, line.c_str(), 1, 0);
   std::string text(in.rest());
   apply_fullwidth(d, text);
