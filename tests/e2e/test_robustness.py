@@ -11,7 +11,7 @@ import termios
 import time
 import unittest
 
-from harness import BIN_DIR, TIMEOUT, Editor, EditorTest, HEADER_NEW, catalogue_message
+from harness import TIMEOUT, Editor, EditorTest, HEADER_NEW, catalogue_message
 
 DOC = HEADER_NEW + b"AB\r\nCD\r\n"
 DOC3 = HEADER_NEW + b"AB\r\nCD\r\nEF\r\n"
