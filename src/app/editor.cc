@@ -98,7 +98,8 @@ void Editor::clear_rows(int first, int last) {
 void Editor::flush_keys(bool wait) {
   con.flush();
   if (wait) kbd.read_byte();
-  while (kbd.key_waiting()) kbd.read_byte();
+  // At the end of input a key always "waits" (ESC), so draining stops there.
+  while (!kbd.at_end() && kbd.key_waiting()) kbd.read_byte();
 }
 
 void Editor::pause(int seconds) {

@@ -111,6 +111,9 @@ bool end_of_loop(Editor& ed) {
   update_page_count(ed.doc, ed.rules());
   ed.show_message(msg::kEndOfRun);
   if (ed.settings.read_only) return false;
+  // Hung up: nobody can answer the save question, so the BASE file stays as it was and the
+  // work file keeps the changes.
+  if (ed.kbd.at_end()) return false;
   if (compare_files(ed.doc.work, ed.base) != 1) return false;
   ed.show_guide(guide::kSaveQuestion);
   ed.show_message(msg::kSaveQuestion);
@@ -142,6 +145,27 @@ bool end_of_loop(Editor& ed) {
   }
   ed.loop.screen_mode = mode::kEdit;
   return true;
+}
+
+// Standard input is no terminal: "/?" prints the help without waiting for a key; anything
+// else is refused with exit status 1 before a file is touched.
+int refuse_without_terminal(Editor& ed, int argc, char** argv) {
+  const bool opened = ed.msg.open(find_own_file(ed.program_dir, "HAPTO.msg"));
+  if (argc >= 2 && std::string(argv[1]) == "/?") {
+    if (opened) show_help(ed, HelpEnd::kNoWait);
+    ed.msg.close();
+    ed.con.flush();
+    return opened ? 0 : 1;
+  }
+  if (opened && ed.message_text(msg::kNoTerminal)) {
+    ed.show_message(msg::kNoTerminal);
+  } else {
+    ed.con.write_native("Standard input is not a terminal; the editor needs one.");
+  }
+  ed.con.write("\n");
+  ed.msg.close();
+  ed.con.flush();
+  return 1;
 }
 
 int open_dictionaries(Editor& ed) {
@@ -272,6 +296,10 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
       state_directory(ed.program_dir, std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
   ed.prefix = ed.state_dir + "HAPTO.";
 
+  // Keys from a file or a pipe: nobody is there to answer, so nothing is opened, locked or
+  // written. The help is only printed, which scripts may want.
+  if (!kbd.is_terminal()) return refuse_without_terminal(ed, argc, argv);
+
   LinkOpener opener(ed);
   read_settings(ed.settings, find_own_file(ed.program_dir, "HAPTO.cfg"), edition, &opener);
   // The user's own settings override those of a shared, installed copy.
@@ -282,7 +310,7 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
   // A key typed before the editor started: the user did not mean this run.
   if (kbd.key_waiting()) {
     kbd.read_byte();
-    while (kbd.key_waiting()) kbd.read_byte();
+    while (!kbd.at_end() && kbd.key_waiting()) kbd.read_byte();
     ed.display().close();  // a link the settings opened closes with the program
     return 1;
   }

@@ -27,6 +27,8 @@ int editor_main(Edition edition, int argc, char** argv) {
   console.write("\x1b[?7h");
   console.flush();
   terminal.restore();
+  // A hang-up signal ended the run: the work is kept, and the parent learns why it ended.
+  die_of_hangup();
   return code;
 }
 

@@ -1,11 +1,20 @@
 #include "common/format.hh"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
-
 namespace hapto {
 namespace {
+
+// The digits at fmt[j] as a number no larger than kMaxFieldWidth; j moves past them all.
+size_t bounded_number(std::string_view fmt, size_t& j) {
+  size_t n = 0;
+  for (; j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9'; ++j) {
+    n = std::min(n * 10 + static_cast<size_t>(fmt[j] - '0'), kMaxFieldWidth);
+  }
+  return n;
+}
 
 // Walks fmt, handing out literal Shift-JIS pieces and formatted arguments.
 template <typename Sjis, typename Native>
@@ -21,22 +30,27 @@ void walk_format(std::string_view fmt, std::initializer_list<FmtArg> args, Sjis 
       ++i;
       continue;
     }
-    // Parse one directive: %[flags][width][.precision][length]conv
+    // Parse one directive: %[flags][width][.precision][length]conv. Width and precision are
+    // rebuilt bounded, so a damaged catalogue cannot ask for gigabytes of padding.
     size_t j = i + 1;
-    while (j < fmt.size() && std::string_view("-+ #0").find(fmt[j]) != std::string_view::npos) ++j;
-    while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9') ++j;
+    std::string directive = "%";
+    while (j < fmt.size() && std::string_view("-+ #0").find(fmt[j]) != std::string_view::npos) {
+      directive += fmt[j++];
+    }
+    if (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9') {
+      directive += std::to_string(bounded_number(fmt, j));
+    }
     if (j < fmt.size() && fmt[j] == '.') {
       ++j;
-      while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9') ++j;
+      directive += '.';
+      directive += std::to_string(bounded_number(fmt, j));
     }
-    size_t directive_end = j;  // flags, width and precision end here
     while (j < fmt.size() && (fmt[j] == 'l' || fmt[j] == 'h')) ++j;
     if (j >= fmt.size()) {
       literal.append(fmt.substr(i));
       break;
     }
     char conv = fmt[j];
-    std::string directive(fmt.substr(i, directive_end - i));
     i = j + 1;
     if (conv == '%') {
       literal += '%';
@@ -71,7 +85,7 @@ void walk_format(std::string_view fmt, std::initializer_list<FmtArg> args, Sjis 
         }
         // Width and precision, counted in bytes as the C library would.
         std::string f = directive + "s";
-        std::vector<char> out(text.size() + 256);
+        std::vector<char> out(text.size() + kMaxFieldWidth + 1);
         std::snprintf(out.data(), out.size(), f.c_str(), text.c_str());
         std::string padded(out.data());
         if (a.kind == FmtArg::Kind::kNative) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -24,6 +25,10 @@ struct FmtArg {
  private:
   FmtArg(Kind k, std::string_view t) : kind(k), text(t) {}
 };
+
+// Largest width or precision a directive may ask for; larger ones are taken as this. A number
+// with its sign and prefix still fits the number buffer, and no row is wider.
+inline constexpr std::size_t kMaxFieldWidth = 120;
 
 // Formats fmt with args, printf style (flags, width, precision, d i u x X o c s ld %%), and
 // hands out the result in pieces: Shift-JIS text (native false) and native texts as they stand.

@@ -105,6 +105,7 @@ inline constexpr int kMadeEditable = 158;
 inline constexpr int kMadeReadOnly = 159;
 inline constexpr int kSaveFailed = 160;
 inline constexpr int kLineTooLong = 161;
+inline constexpr int kNoTerminal = 175;  // standard input is no terminal: the run is refused
 }  // namespace msg
 
 // Numbers of the guide catalogue's texts (the braille display's lines).

@@ -131,6 +131,11 @@ void KeyDecoder::feed(uint8_t byte) {
         start_sequence(State::kSs3);
       } else if (byte == 0x1B) {
         state_ = State::kEscEsc;
+      } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
+        // A terminal's string reply (a title, a colour, a clipboard): never keys.
+        string_intro_ = byte;
+        string_body_ = false;
+        state_ = State::kString;
       } else {
         // Esc followed by an ordinary key (Alt+key sends this): both keys, in order.
         emit_key(0x1B);
@@ -183,6 +188,20 @@ void KeyDecoder::feed(uint8_t byte) {
         ground(byte);
       }
       return;
+    case State::kString:
+      string_body_ = true;
+      if (byte == 0x07) state_ = State::kGround;  // BEL ends it
+      if (byte == 0x1B) state_ = State::kStringEsc;
+      return;
+    case State::kStringEsc:
+      if (byte == '\\') {
+        state_ = State::kGround;  // ESC \ ends it
+      } else {
+        // Broken off by a new sequence.
+        state_ = State::kEsc;
+        feed(byte);
+      }
+      return;
   }
 }
 
@@ -205,6 +224,14 @@ void KeyDecoder::timeout() {
       }
       break;
     case State::kLinuxFn:
+    case State::kStringEsc:
+      break;
+    case State::kString:
+      // Alt and one of the intro keys, typed on their own.
+      if (!string_body_) {
+        emit_key(0x1B);
+        emit_key(string_intro_);
+      }
       break;
   }
   state_ = State::kGround;

@@ -17,7 +17,7 @@ class KeyDecoder {
   void feed(uint8_t byte);
   void feed(std::string_view bytes);
   // No byte followed within the escape wait: a lone ESC (or ESC and one intro byte) is a key
-  // of its own; a longer unfinished sequence is dropped.
+  // of its own; a longer unfinished sequence or string is dropped.
   void timeout();
   // True while a sequence is unfinished: the next bytes, or timeout(), decide it.
   bool pending() const { return state_ != State::kGround; }
@@ -29,7 +29,9 @@ class KeyDecoder {
   std::deque<uint8_t>& queue() { return out_; }
 
  private:
-  enum class State { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxFn };
+  // kString: inside a terminal's string reply (OSC, DCS, APC, PM, SOS), up to BEL or ESC \;
+  // kStringEsc: an ESC inside one.
+  enum class State { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxFn, kString, kStringEsc };
   static constexpr int kMaxParams = 16;
 
   void ground(uint8_t byte);
@@ -40,7 +42,9 @@ class KeyDecoder {
   State state_ = State::kGround;
   char params_[kMaxParams] = {};
   int param_len_ = 0;
-  bool malformed_ = false;  // intermediates, private markers or too many parameter bytes
+  bool malformed_ = false;    // intermediates, private markers or too many parameter bytes
+  uint8_t string_intro_ = 0;  // the byte after ESC that opened the string
+  bool string_body_ = false;  // a byte of the string came after its intro
   std::deque<uint8_t> out_;
 };
 

@@ -20,6 +20,11 @@ class Keyboard {
   // characters (the rest of a longer line is dropped); the line end is not kept.
   // The text is in the terminal's encoding. Returns the length.
   virtual int read_line(std::string& out, int max_chars) = 0;
+  // True once the input has ended for good (the terminal is gone, or a hang-up): reads give
+  // ESC, so loops that drain waiting keys must stop on this.
+  virtual bool at_end() const { return false; }
+  // False when the keys come from no terminal (a file or a pipe): the editor refuses to run.
+  virtual bool is_terminal() const { return true; }
   // Puts the terminal into its normal state (for a command) and back.
   virtual void suspend() {}
   virtual void resume() {}

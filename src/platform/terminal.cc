@@ -1,5 +1,7 @@
 #include "platform/terminal.hh"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,7 +19,9 @@ struct Guard {
   volatile sig_atomic_t armed = 0;
   volatile sig_atomic_t mode = kSaved;
   volatile sig_atomic_t suspended = 0;
+  volatile sig_atomic_t hangup = 0;  // the hang-up signal received, 0 = none
   int fd = -1;
+  int wake[2] = {-1, -1};  // written by the hang-up handler, polled beside the input
   termios saved{};
   termios raw{};
   termios line{};
@@ -58,6 +62,29 @@ extern "C" void on_fatal_signal(int sig) {
   errno = saved_errno;
 }
 
+// A hang-up ends the run the way the end of input does, so the line being written reaches the
+// work file and the lock is released; the alarm bounds the wind-down.
+extern "C" void on_hangup_signal(int sig) {
+  int saved_errno = errno;
+  if (g_guard.hangup != 0) {
+    restore_saved();
+    set_default_and_raise(sig);
+  } else {
+    g_guard.hangup = sig;
+    if (g_guard.wake[1] >= 0) {
+      char b = 1;
+      [[maybe_unused]] ssize_t n = write(g_guard.wake[1], &b, 1);
+    }
+    alarm(kHangupGraceSeconds);
+  }
+  errno = saved_errno;
+}
+
+extern "C" void on_grace_over(int) {
+  restore_saved();
+  set_default_and_raise(g_guard.hangup != 0 ? static_cast<int>(g_guard.hangup) : SIGALRM);
+}
+
 extern "C" void on_stop_signal(int sig) {
   int saved_errno = errno;
   restore_saved();
@@ -92,9 +119,12 @@ void install_hooks() {
   if (g_hooks_installed) return;
   g_hooks_installed = true;
   std::atexit(restore_at_exit);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+  if (pipe2(g_guard.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_guard.wake[0] = g_guard.wake[1] = -1;
+  for (int sig : {SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
     install(sig, on_fatal_signal, true);
   }
+  for (int sig : {SIGTERM, SIGHUP}) install(sig, on_hangup_signal, true);
+  install(SIGALRM, on_grace_over, true);
   install(SIGTSTP, on_stop_signal, true);
   install(SIGCONT, on_continue, true);
 }
@@ -126,6 +156,21 @@ termios line_from(const termios& saved) {
 }
 
 }  // namespace
+
+int hangup_signal() {
+  return g_guard.hangup;
+}
+
+int hangup_fd() {
+  return g_guard.wake[0];
+}
+
+void die_of_hangup() {
+  const int sig = g_guard.hangup;
+  if (sig == 0) return;
+  restore_saved();
+  set_default_and_raise(sig);
+}
 
 Terminal::Terminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
   tty_ = isatty(in_fd_) && tcgetattr(in_fd_, &saved_) == 0;

@@ -6,9 +6,24 @@ namespace hapto {
 
 // The controlling terminal: its input and output descriptors and its modes. The state found
 // at construction is put back on every way out: restore(), the destructor, exit(), and the
-// fatal signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals nobody else handles),
-// which restore it and then die the default way. When the input is no terminal (a pipe or a
-// file in tests) nothing is changed and the descriptors are used as they are.
+// fatal signals (SIGINT, SIGQUIT and the crash signals nobody else handles), which restore it
+// and then die the default way. SIGTERM and SIGHUP are a hang-up instead: they are recorded
+// (see hangup_signal()) so that the keyboard reports the end of input and the program winds
+// down keeping the user's work; a second one, or a program that has not ended within
+// kHangupGraceSeconds, restores the terminal and dies the default way. When the input is no
+// terminal (a pipe or a file in tests) nothing is changed and the descriptors are used as they
+// are.
+inline constexpr unsigned kHangupGraceSeconds = 3;
+
+// The hang-up signal received (SIGTERM or SIGHUP), 0 while none came.
+int hangup_signal();
+// A descriptor that becomes readable when a hang-up signal arrives (poll it beside the input,
+// so no signal is missed between a check and the wait); -1 before a terminal was set up.
+int hangup_fd();
+// After the wind-down: dies of the recorded hang-up signal the default way, so the parent sees
+// why the program ended. Returns at once when no hang-up came.
+void die_of_hangup();
+
 class Terminal {
  public:
   explicit Terminal(int in_fd = STDIN_FILENO, int out_fd = STDOUT_FILENO);

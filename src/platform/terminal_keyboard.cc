@@ -95,23 +95,32 @@ TerminalKeyboard::~TerminalKeyboard() {
   terminal_.restore();
 }
 
-bool TerminalKeyboard::fill(int timeout_ms) {
+bool TerminalKeyboard::wait_input(int timeout_ms) {
   if (at_end_) return true;
-  pollfd fds[2] = {{terminal_.in_fd(), POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0}};
-  int r = poll(fds, g_resize_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+  // A hang-up signal ends the input like the terminal going away: the screens wind down
+  // and keep the user's work. A resize wakes the wait too; read_byte reports it.
+  pollfd p[3] = {{terminal_.in_fd(), POLLIN, 0}, {hangup_fd(), POLLIN, 0},
+                 {g_resize_pipe[0], POLLIN, 0}};
+  int r = poll(p, 3, timeout_ms);
+  if (hangup_signal() != 0 || (r > 0 && (p[1].revents & POLLIN))) {
+    at_end_ = true;
+    return true;
+  }
   if (r == 0) return false;
   if (r < 0) {
     if (errno == EINTR) return false;
     at_end_ = true;
     return true;
   }
-  if (g_resize_pipe[0] >= 0 && (fds[1].revents & POLLIN) && take_resizes()) resized_ = true;
-  pollfd& p = fds[0];
-  if (p.revents == 0) return false;
-  if (p.revents & POLLNVAL) {
-    at_end_ = true;
-    return true;
-  }
+  if (g_resize_pipe[0] >= 0 && (p[2].revents & POLLIN) && take_resizes()) resized_ = true;
+  if (p[0].revents == 0) return false;
+  if (p[0].revents & POLLNVAL) at_end_ = true;
+  return true;
+}
+
+bool TerminalKeyboard::fill(int timeout_ms) {
+  if (!wait_input(timeout_ms)) return false;
+  if (at_end_) return true;
   unsigned char buf[256];
   ssize_t n = ::read(terminal_.in_fd(), buf, sizeof(buf));
   if (n > 0) {
@@ -209,8 +218,10 @@ int TerminalKeyboard::read_line(std::string& out, int max_chars) {
     terminal_.enter_line();
     char buf[256];
     for (;;) {
+      if (!wait_input(-1)) continue;
+      if (at_end_) break;
       ssize_t n = ::read(terminal_.in_fd(), buf, sizeof(buf));
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n < 0) at_end_ = true;
       if (n <= 0) break;  // hang-up, or Ctrl+D on an empty line
       std::string_view got(buf, static_cast<size_t>(n));

@@ -28,11 +28,16 @@ class TerminalKeyboard : public Keyboard {
   void suspend() override;
   void resume() override;
 
-  // True once the input has ended (the terminal is gone); every read then gives ESC.
-  bool at_end() const { return at_end_; }
+  // True once the input has ended (the terminal is gone, or a hang-up signal came); every read
+  // then gives ESC.
+  bool at_end() const override { return at_end_; }
+  bool is_terminal() const override { return terminal_.is_tty(); }
 
  private:
   bool ready() const { return at_end_ || decoder_.has_key(); }
+  // Waits at most timeout_ms (negative = forever) until the input can be read or has ended;
+  // false when the time ran out (or a signal came).
+  bool wait_input(int timeout_ms);
   // Waits at most timeout_ms (negative = forever) for input and feeds what came to the
   // decoder; true when something came or the input ended.
   bool fill(int timeout_ms);

@@ -7,18 +7,19 @@ namespace hapto {
 
 namespace {
 
-// Waits for the key that closes the page and drops the keys behind it. True when a resize of
-// the terminal came instead: the page is then drawn again.
+// Waits for the key that closes the page and drops the keys behind it (up to the end of the
+// input, where a key always seems to wait). True when a resize of the terminal came instead:
+// the page is then drawn again.
 bool resized_before_closing_key(Editor& ed) {
   ed.con.flush();
   if (ed.kbd.read_byte() == 0 && ed.kbd.read_byte() == scan::kRedraw) return true;
-  while (ed.kbd.key_waiting()) ed.kbd.read_byte();
+  while (!ed.kbd.at_end() && ed.kbd.key_waiting()) ed.kbd.read_byte();
   return false;
 }
 
 }  // namespace
 
-void show_help(Editor& ed) {
+void show_help(Editor& ed, HelpEnd end) {
   int mode = ed.loop.screen_mode;
   do {
     if (mode > 0) {
@@ -29,12 +30,13 @@ void show_help(Editor& ed) {
       std::string line;
       while (ed.msg.next_help_line(line)) {
         ed.con.write(line);
-        if (ed.kbd.key_waiting()) {
+        if (end == HelpEnd::kKey && ed.kbd.key_waiting()) {
           int k = ed.keyboard_reader();
           if (k == 0x09) break;
         }
       }
     }
+    if (end == HelpEnd::kNoWait) return;
     ed.show_guide(guide::kHelpEnd);
     ed.show_message(msg::kHelpEnd);
   } while (resized_before_closing_key(ed));

@@ -143,6 +143,42 @@ TEST_F(ShowHelp, ResizeDrawsThePageAgain) {
   EXPECT_EQ(ed->loop.screen_mode, 2);
 }
 
+TEST_F(ShowHelp, WithoutAKeyboardPrintsTheLinesAndReadsNothing) {
+  ed->loop.screen_mode = 2;
+  kbd.push("\tx");  // would stop the listing and end the page if they were read
+  show_help(*ed, HelpEnd::kNoWait);
+  EXPECT_NE(con.text.find("line three"), std::string::npos);
+  EXPECT_EQ(con.text.find("<M92>"), std::string::npos);  // no "press a key"
+  EXPECT_EQ(kbd.keys.size(), 2u);
+  EXPECT_EQ(kbd.exhausted, 0);
+}
+
+// Keys from a file or a pipe: the run is refused before anything is opened, locked or written.
+// The program directory is the test binary's, which holds no catalogue: the plain text shows.
+TEST(RunEditorWithoutTerminal, RefusesBeforeAnyFileIsTouched) {
+  test::TempDir tmp{"hapto-unit-"};
+  ASSERT_TRUE(tmp.ok());
+  const std::string doc = tmp.dir() + "/doc.bse";
+  for (bool help : {false, true}) {
+    SCOPED_TRACE(help ? "/?" : "a document");
+    test::ScriptKeyboard kbd;
+    kbd.terminal = false;
+    kbd.push("abc");
+    test::RecordingConsole con;
+    test::SteppingClock clock;
+    NullDisplay display;
+    std::string arg1 = help ? "/?" : doc;
+    std::string arg0 = tmp.dir() + "/haptolt";
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    EXPECT_EQ(run_editor(Edition::kLite, 2, argv, kbd, con, clock, display), 1);
+    EXPECT_FALSE(std::filesystem::exists(doc));
+    EXPECT_EQ(kbd.keys.size(), 3u);  // nothing was read
+    if (!help) {
+      EXPECT_NE(con.text.find("not a terminal"), std::string::npos) << con.text;
+    }
+  }
+}
+
 class FileHelpers : public EditorFixture {};
 
 TEST_F(FileHelpers, CheckDocumentBytes) {

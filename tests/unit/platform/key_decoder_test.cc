@@ -140,5 +140,37 @@ TEST(KeyDecoderTest, InterruptedSequenceGivesWayToTheNext) {
   EXPECT_EQ(drain(d), "\r");
 }
 
+// A terminal's string replies (window title, colours, clipboard, status strings) are no keys:
+// they are swallowed whole up to BEL or ESC \, and what follows them is a key again.
+TEST(KeyDecoderTest, TerminalStringRepliesAreSwallowed) {
+  const Case cases[] = {
+      {"\x1b]0;title\x07"
+       "a",
+       "a"},
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\b", "b"},
+      {"\x1bP1$r0m\x1b\\c", "c"},
+      {"\x1b_app\x1b\\\x1b[A", ext(kUp)},
+      {"\x1b^pm\x07\x1bXsos\x07"
+       "d",
+       "d"},
+      {"\x1b]broken\x1b[B", ext(kDown)},  // broken off by the next sequence
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    d.feed(c.bytes);
+    EXPECT_EQ(drain(d), c.keys) << c.bytes + 1;
+    EXPECT_FALSE(d.pending()) << c.bytes + 1;
+  }
+  // Cut off before its end: dropped at the escape wait. Alt and "]" alone stay two keys.
+  KeyDecoder cut;
+  cut.feed("\x1b]0;tit");
+  cut.timeout();
+  EXPECT_EQ(drain(cut), "");
+  KeyDecoder alt;
+  alt.feed("\x1b]");
+  alt.timeout();
+  EXPECT_EQ(drain(alt), "\x1b]");
+}
+
 }  // namespace
 }  // namespace hapto

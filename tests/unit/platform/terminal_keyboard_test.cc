@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -271,6 +272,40 @@ TEST_F(PtyKeyboardTest, ReadLineTakesTypedAheadKeys) {
   EXPECT_EQ(line, "12");
   EXPECT_EQ(keyboard.read_byte(), 0);
   EXPECT_EQ(keyboard.read_byte(), scan::kDown);
+}
+
+// A hang-up signal while the editor waits for a key or a typed line: the wait ends and the
+// input counts as ended, so the screens wind down the normal way. Run in a child, since the
+// signal record is process-wide.
+TEST_F(PtyKeyboardTest, HangUpSignalEndsTheInput) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    for (bool line : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "signal " << sig << (line ? ", typed line" : ", key"));
+      pid_t pid = fork();
+      if (pid == 0) {
+        Terminal terminal(slave_, slave_);
+        TerminalKeyboard keyboard(terminal, nullptr);
+        std::thread sender([sig] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          kill(getpid(), sig);
+        });
+        bool ended;
+        if (line) {
+          std::string text = "x";
+          ended = keyboard.read_line(text, 10) == 0 && text.empty();
+        } else {
+          ended = keyboard.read_byte() == 0x1B;
+        }
+        sender.join();
+        ended = ended && keyboard.at_end() && keyboard.key_waiting() && hangup_signal() == sig;
+        _exit(ended ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+  }
 }
 
 TEST_F(PtyKeyboardTest, HangUpGivesEsc) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 
@@ -43,12 +45,50 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, FatalSignalsRestoreTheTerminalAndStillKill) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+  for (int sig : {SIGINT, SIGQUIT}) {
     ASSERT_TRUE(canonical());
-    int status = run_child([sig](Terminal&) { raise(sig); });
+    int status = run_child([sig](Terminal&) {
+      // No core file from the test's own SIGQUIT.
+      rlimit none{0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      raise(sig);
+    });
     ASSERT_TRUE(WIFSIGNALED(status)) << sig;
     EXPECT_EQ(WTERMSIG(status), sig);
     EXPECT_TRUE(canonical()) << sig;
+  }
+}
+
+// SIGTERM and SIGHUP only mark a hang-up, so the program can keep the user's work; it still
+// ends by the signal and with the terminal restored: when it winds down, when the signal comes
+// again, or when it has not ended within the grace time.
+TEST_F(TerminalTest, HangUpSignalsAreRecordedAndStillKill) {
+  struct Case {
+    const char* name;
+    int sig;
+    int ending;  // 0: wind down and die_of_hangup(), 1: the signal again, 2: hang on
+  };
+  for (const Case& c : {Case{"TERM, wind-down", SIGTERM, 0}, Case{"HUP, wind-down", SIGHUP, 0},
+                        Case{"TERM twice", SIGTERM, 1}, Case{"HUP, stuck", SIGHUP, 2}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(canonical());
+    auto start = std::chrono::steady_clock::now();
+    int status = run_child([&c](Terminal&) {
+      raise(c.sig);
+      if (hangup_signal() != c.sig) _exit(97);
+      if (c.ending == 0) die_of_hangup();
+      if (c.ending == 1) raise(c.sig);
+      for (;;) pause();
+    });
+    auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(WIFSIGNALED(status)) << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_EQ(WTERMSIG(status), c.sig);
+    EXPECT_TRUE(canonical());
+    if (c.ending == 2) {
+      EXPECT_GE(took, std::chrono::seconds(kHangupGraceSeconds - 1));
+    } else {
+      EXPECT_LT(took, std::chrono::seconds(kHangupGraceSeconds));
+    }
   }
 }
 
@@ -64,10 +104,10 @@ TEST_F(TerminalTest, InterruptWhileSuspendedIsForTheCommand) {
     terminal.suspend();
     raise(SIGINT);  // a command's Ctrl+C: the editor lives on
     terminal.resume();
-    raise(SIGTERM);
+    raise(SIGINT);  // back in the editor's raw mode: SIGINT ends it again
   });
   ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
   EXPECT_TRUE(canonical());
 }
 

@@ -45,8 +45,13 @@ class ScriptKeyboard : public Keyboard {
     }
     return static_cast<int>(out.size());
   }
+  // The script's end counts as the end of the input once its ESC is always waiting.
+  bool at_end() const override { return ended || (end_is_waiting && keys.empty()); }
+  bool is_terminal() const override { return terminal; }
   std::deque<int> keys;
   std::deque<std::string> lines;
+  bool ended = false;    // the input has ended for good (a hang-up)
+  bool terminal = true;  // false: keys from a file or a pipe
   long passes = 0;
   int exhausted = 0;
   bool end_is_waiting = false;
