@@ -6,6 +6,7 @@
 #include "app/program.hh"
 #include "screens/edit_screen.hh"
 #include "screens/line_editor.hh"
+#include "screens/output_screen.hh"
 #include "screens/search.hh"
 
 namespace hapto {
@@ -43,7 +44,7 @@ constexpr std::array<Entry, 7> kScreens{{
     {mode::kLineEditor, done_after<line_editor>},
     {mode::kSearch, search_screen},
     {mode::kSettings, unavailable_screen},
-    {mode::kOutput, unavailable_screen},
+    {mode::kOutput, done_after<output_screen>},
     {mode::kFile, unavailable_screen},
     {mode::kSaveNow, save_now_screen},
 }};

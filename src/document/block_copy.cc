@@ -1,5 +1,6 @@
 #include "document/block_copy.hh"
 
+#include <algorithm>
 #include <string>
 
 #include "document/whole_line.hh"
@@ -10,10 +11,35 @@ bool block_marked(const CursorState& cur) {
   return cur.block_start >= kBodyStart && cur.block_end >= kBodyStart;
 }
 
+namespace {
+
+// The start of the line that holds offset at. The marks are offsets that edits elsewhere do
+// not move, so one may have come to lie inside a line, even between its CR and LF: a copy
+// from there would begin with half a line end.
+int32_t line_start_of(FileStream& work, int32_t at) {
+  int64_t hi = at;
+  char block[4096];
+  while (hi > kBodyStart) {
+    const int64_t lo = std::max<int64_t>(kBodyStart, hi - static_cast<int64_t>(sizeof block));
+    work.seek(lo);
+    const size_t n = work.read(block, static_cast<size_t>(hi - lo));
+    for (size_t i = n; i > 0; --i) {
+      if (block[i - 1] == '\n' || block[i - 1] == '\f') return static_cast<int32_t>(lo + i);
+    }
+    hi = lo;
+  }
+  return kBodyStart;
+}
+
+}  // namespace
+
 int64_t collect_block(Document& doc, FileStream& out) {
   CursorState& cur = doc.cur;
-  if (cur.block_end < cur.block_start) cur.block_end = cur.block_start;
   FileStream& work = doc.work;
+  if (cur.block_start > kBodyStart && cur.block_start < work.length()) {
+    cur.block_start = line_start_of(work, cur.block_start);
+  }
+  if (cur.block_end < cur.block_start) cur.block_end = cur.block_start;
   out.seek_end();
   int64_t bytes = 0;
   std::string line;

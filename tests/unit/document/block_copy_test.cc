@@ -57,6 +57,9 @@ TEST_F(BlockCopyTest, CopiesTheBlockBeforeTheCurrentLine) {
       {at(2), at(3), at(5), "L1\r\nL2\r\nL3\r\nL4\r\nL2\r\nL3\r\nL5\r\n", at(2), at(3)},
       // The end above the start: the one line at the start.
       {at(4), at(2), at(1), "L4\r\nL1\r\nL2\r\nL3\r\nL4\r\nL5\r\n", at(5), at(5)},
+      // A start mark left inside a line (between its CR and LF) by edits elsewhere copies
+      // that line whole.
+      {at(2) + 3, at(3), at(1), "L2\r\nL3\r\nL1\r\nL2\r\nL3\r\nL4\r\nL5\r\n", at(4), at(5)},
       // At program start both marks are on the first line.
       {B, B, at(3), "L1\r\nL2\r\nL1\r\nL3\r\nL4\r\nL5\r\n", B, B},
   };
