@@ -47,7 +47,7 @@ void result_step(Editor& ed) {
   if (ed.file_op_result == 0) ed.show_guide(guide::kTransferNothing);
   ed.file_op_result = 0;
   ed.show_message(msg::kPressAKey);
-  ed.wait_for_key();
+  ed.keyboard_reader();
   ed.doc.work.seek(ed.doc.cur.line_start);
 }
 
@@ -101,7 +101,7 @@ After page_numbering_entry(Editor& ed) {
     ed.show_message(msg::kNumbersRemoved);
   }
   ed.show_message(msg::kNumberingEnd);
-  ed.wait_for_key();
+  ed.keyboard_reader();
   return After::kEdit;
 }
 
@@ -205,7 +205,8 @@ void output_screen(Editor& ed) {
   OutputKey o{ed, 0, {}};
   screen_entry(ed);
   for (;;) {
-    // Keys come from the keyboard only; the function keys switch modes in the reader.
+    // Every key of this screen comes from the keyboard, never the display; the function keys
+    // switch modes in the reader.
     o.key = upper(ed.keyboard_reader());
     ed.clear_rows(2, 20);
     ed.show_message(msg::kScreenKeyRead);
