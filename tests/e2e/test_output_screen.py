@@ -109,6 +109,14 @@ class Transfers(OutputScreenTest):
         ed.type("x")
         self.assertFalse(os.path.exists(ed.path("neg.bse")))
 
+    def test_typed_names_are_bounded_by_the_input_buffer(self):
+        ed = self.open()
+        self.output(ed, ">", "N" * 140, "1", "1")
+        ed.wait_for(catalogue_message(110).strip()[:6])
+        ed.type("x")
+        # 127 characters are kept; the rest of the line is dropped.
+        self.assertEqual(ed.read("N" * 127), header(1, 32, 3) + P1)
+
     def test_insert_pages_counts_the_source_by_its_own_page_length(self):
         source = header(3, 32, 2) + b"S1\r\nS2\r\nS3\r\nS4\r\nS5\r\n"
         ed = self.open(header(1, 32, 3) + b"A\r\nB\r\n", files={"src.bse": source})
