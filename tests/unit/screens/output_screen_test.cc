@@ -206,5 +206,15 @@ TEST_F(OutputScreen, EditScreenCopiesTheBlockAndGoesToMarks) {
   EXPECT_EQ(ed->doc.cur.line_start, kBodyStart + 12);
 }
 
+TEST_F(OutputScreen, ReadOnlyEditScreenDoesNotCopyTheBlock) {
+  open_document("L1\r\nL2\r\n");
+  ed->settings.read_only = true;
+  kbd.push_ext(scan::kDown);
+  kbd.push("C");
+  ed->loop.screen_mode = mode::kEdit;
+  edit_screen(*ed);
+  EXPECT_EQ(body(), "L1\r\nL2\r\n");
+}
+
 }  // namespace
 }  // namespace hapto
