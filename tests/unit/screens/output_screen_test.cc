@@ -8,6 +8,7 @@
 
 #include "screens/edit_screen.hh"
 #include "support/editor_fixture.hh"
+#include "support/recording_display.hh"
 
 namespace hapto {
 namespace {
@@ -214,6 +215,49 @@ TEST_F(OutputScreen, ReadOnlyEditScreenDoesNotCopyTheBlock) {
   ed->loop.screen_mode = mode::kEdit;
   edit_screen(*ed);
   EXPECT_EQ(body(), "L1\r\nL2\r\n");
+}
+
+// The device edition tells the display what happened, numbers as braille digits.
+TEST(OutputScreenDevice, GuidesCarryTheirNumbers) {
+  test::TempDir tmp;
+  ASSERT_TRUE(tmp.ok());
+  const std::string guides = std::string(504, ' ') + "00013218\r\n" +
+                             "-#99\r\n$$12\r\nFMT\r\n$$23\r\nBL\r\n$$25\r\nWR\r\n";
+  ASSERT_TRUE(test::write_file(tmp.path("HAPTO.gdc"), guides));
+  test::ScriptKeyboard kbd;
+  test::RecordingConsole con;
+  test::SteppingClock clock;
+  test::RecordingDisplay display;
+  Editor ed{Edition::kDevice, kbd, con, clock, display};
+  ASSERT_TRUE(ed.gdc.open(tmp.path("HAPTO.gdc")));
+  ASSERT_EQ(display.open(), 0);
+  ASSERT_TRUE(test::write_file(tmp.path("HAPTO.tnj"),
+                               std::string(504, ' ') + "00013218\r\n" + "P1 \r\n\fP2\f"));
+  ASSERT_TRUE(ed.doc.work.open(tmp.path("HAPTO.tnj"), "r+b"));
+  ASSERT_TRUE(ed.doc.scratch.open(tmp.path("HAPTO.tmp"), "w+b"));
+  ed.doc.work.seek(kBodyStart);
+  struct Case {
+    std::string key;
+    std::vector<std::string> lines;
+    std::string after;  // the result step's key, or Tab back to editing
+    const char* guide;
+  };
+  const Case cases[] = {
+      {">", {tmp.path("out.bse"), "1", "1"}, "x", "WR #F"},  // 6 bytes written
+      {"F", {"4012"}, "\t", "FMT #DJAB"},
+      {"X", {}, "\t", "BL#A["},  // one blank removed
+  };
+  for (const Case& c : cases) {
+    kbd.push(c.key);
+    for (const std::string& l : c.lines) kbd.push_line(l);
+    kbd.push(c.after);
+    ed.loop.screen_mode = mode::kOutput;
+    output_screen(ed);
+    EXPECT_EQ(ed.gdc.line_buffer, c.guide) << c.key;
+    EXPECT_TRUE(ed.gdc.suffix.empty());
+  }
+  ed.doc.work.close();
+  ed.doc.scratch.close();
 }
 
 }  // namespace
