@@ -86,6 +86,9 @@ int64_t insert_pages(Document& doc, const DocRules& rules, FileStream& source, i
   source.scan_blocks([&](const char* data, size_t n, int64_t) {
     for (size_t i = 0; i < n; ++i) {
       const unsigned char c = static_cast<unsigned char>(data[i]);
+      // 0x1A ends a BASE file's data: nothing after it belongs to the source document, and
+      // inside ours it would cut the document off at the next save.
+      if (c == 0x1A) return false;
       if (pc.page + 1 >= first && pc.page + 1 <= last) {
         scratch.putc(c);
         ++bytes;

@@ -32,9 +32,9 @@ void write_page_count(FileStream& file, int64_t pages);
 // at the end of the header line.
 int source_lines_per_page(FileStream& source);
 
-// Inserts pages first-last (1-based, inclusive) of source, counted by its own lines per page,
-// into the document before offset at. Returns the bytes inserted; the work file is left at at.
-// In read-only mode nothing is inserted, but the bytes are counted.
+// Inserts pages first-last (1-based, inclusive) of source, counted by its own lines per page
+// and read up to a 0x1A byte, into the document before offset at. Returns the bytes inserted; the
+// work file is left at at. In read-only mode nothing is inserted, but the bytes are counted.
 int64_t insert_pages(Document& doc, const DocRules& rules, FileStream& source, int first, int last,
                      int32_t at);
 

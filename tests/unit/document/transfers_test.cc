@@ -104,6 +104,15 @@ TEST_F(TransfersTest, InsertPagesCountsTheSourceByItsOwnPageLength) {
   }
 }
 
+TEST_F(TransfersTest, InsertPagesStopsAtTheEndOfDataMark) {
+  ASSERT_TRUE(test::write_file(tmp.path("src.bse"), header() + "S1\r\nS2\x1aS3\r\n"));
+  load("A\r\n");
+  FileStream src;
+  ASSERT_TRUE(src.open(tmp.path("src.bse"), "rb"));
+  EXPECT_EQ(insert_pages(doc, rules, src, 1, 9, kBodyStart), 6);
+  EXPECT_EQ(body(), "S1\r\nS2A\r\n");
+}
+
 TEST_F(TransfersTest, WriteBlockWritesTheHeaderAndTheMarkedLines) {
   load("L1\r\nL2\r\nL3\r\nL4\r\n");
   doc.cur.block_start = kBodyStart + 4;
