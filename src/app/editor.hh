@@ -145,7 +145,7 @@ struct Editor {
  private:
   NullDisplay no_display_;
   BrailleDisplay* display_ = &no_display_;
-  ShellCommandRunner shell_{kbd};
+  ShellCommandRunner shell_{kbd, &con};
   CommandRunner* commands_ = &shell_;
 };
 

@@ -10,6 +10,10 @@
 namespace hapto {
 
 int ShellCommandRunner::run(const std::string& command) {
+  if (console_ != nullptr) {
+    console_->write("\x1b[?7h");
+    console_->flush();
+  }
   keyboard_.suspend();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -25,6 +29,7 @@ int ShellCommandRunner::run(const std::string& command) {
     status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
   }
   keyboard_.resume();
+  if (console_ != nullptr) console_->write("\x1b[?7l");
   return status;
 }
 

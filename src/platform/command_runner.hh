@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.hh"
 #include "platform/keyboard.hh"
 
 namespace hapto {
@@ -15,14 +16,18 @@ class CommandRunner {
 };
 
 // /bin/sh -c with the terminal in its normal mode while the command runs (its output goes to
-// the screen, Ctrl+C stops it and not the editor) and keys one by one again afterwards.
+// the screen, Ctrl+C stops it and not the editor) and keys one by one again afterwards. With a
+// console, the lines of the command wrap at the margin as a shell's do, and the editor's rows
+// stop there again afterwards.
 class ShellCommandRunner : public CommandRunner {
  public:
-  explicit ShellCommandRunner(Keyboard& keyboard) : keyboard_(keyboard) {}
+  explicit ShellCommandRunner(Keyboard& keyboard, Console* console = nullptr)
+      : keyboard_(keyboard), console_(console) {}
   int run(const std::string& command) override;
 
  private:
   Keyboard& keyboard_;
+  Console* console_;
 };
 
 // The text in single quotes for the shell, each quote inside as '\'': it can only ever be one

@@ -56,6 +56,11 @@ TEST(CommandRunner, RunsThroughTheShellInNormalMode) {
   }
   EXPECT_EQ(kbd.log, "SRSRSRSR");
   EXPECT_EQ(runner.run("exit 3"), 3);
+  // With a console, the command's lines wrap and the editor's stop at the margin again.
+  test::RecordingConsole con;
+  ShellCommandRunner wrapping(kbd, &con);
+  EXPECT_EQ(wrapping.run("true"), 0);
+  EXPECT_EQ(con.text, "\x1b[?7h\x1b[?7l");
 }
 
 }  // namespace
