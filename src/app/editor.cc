@@ -58,6 +58,14 @@ void Editor::show_guide(int n) {
   device_text_line(*this, gdc.line_buffer);
 }
 
+void Editor::show_guide_with(int n, std::string_view suffix) {
+  // The suffix waits for the next guide lookup, so it is set only when a guide will be read.
+  if (!device_active()) return;
+  gdc.suffix = suffix;
+  braille_digits(gdc.suffix);
+  show_guide(n);
+}
+
 int Editor::keyboard_reader() {
   loop.ext_code = 0;
   con.flush();

@@ -17,7 +17,9 @@
 #include "common/screen_mode.hh"
 #include "document/base_header.hh"
 #include "document/document.hh"
+#include "document/marks.hh"
 #include "platform/clock.hh"
+#include "platform/command_runner.hh"
 #include "platform/console.hh"
 #include "platform/keyboard.hh"
 #include "translate/dictionary.hh"
@@ -85,6 +87,7 @@ struct Editor {
   std::array<char, kPatternSize> search_pattern{};  // cell codes, 0-terminated
   std::string input;                                // the shared input buffer: last typed line
   int file_op_result = 0;
+  PositionMarks position_marks{};  // set on the output screen, used by the edit screen
   std::optional<DisplayInput> last_display_input;  // the last event read from the display
 
   bool lite() const { return edition == Edition::kLite; }
@@ -114,6 +117,12 @@ struct Editor {
 
   // Guides on the braille display (device edition, link open); nothing otherwise.
   void show_guide(int n);
+  // Guide n with a number text after it, its digits as braille digits.
+  void show_guide_with(int n, std::string_view suffix);
+
+  // The system's command interpreter (the shell unless a test puts in another).
+  CommandRunner& commands() { return *commands_; }
+  void set_commands(CommandRunner& runner) { commands_ = &runner; }
 
   // The keyboard reader: waits for a key, switches screen modes on function keys.
   int keyboard_reader();
@@ -137,6 +146,8 @@ struct Editor {
  private:
   NullDisplay no_display_;
   BrailleDisplay* display_ = &no_display_;
+  ShellCommandRunner shell_{kbd, &con};
+  CommandRunner* commands_ = &shell_;
 };
 
 }  // namespace hapto

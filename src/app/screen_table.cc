@@ -7,6 +7,7 @@
 #include "screens/edit_screen.hh"
 #include "screens/file_screen.hh"
 #include "screens/line_editor.hh"
+#include "screens/output_screen.hh"
 #include "screens/search.hh"
 #include "screens/settings_screen.hh"
 
@@ -21,14 +22,6 @@ ScreenPass done_after(Editor& ed) {
   return ScreenPass::kDone;
 }
 
-// Screens that this build does not have yet send the user back to the edit screen.
-ScreenPass unavailable_screen(Editor& ed) {
-  ed.loop.previous_mode = -1;
-  ed.loop.screen_mode = mode::kEdit;
-  return ScreenPass::kDone;
-}
-
-// A document that fails its checks ends the run: there is nothing left to save.
 ScreenPass file_screen_pass(Editor& ed) {
   if (file_screen(ed) < 0) return ScreenPass::kStop;
   ed.loop.previous_mode = -1;
@@ -53,7 +46,7 @@ constexpr std::array<Entry, 7> kScreens{{
     {mode::kLineEditor, done_after<line_editor>},
     {mode::kSearch, search_screen},
     {mode::kSettings, done_after<settings_screen>},
-    {mode::kOutput, unavailable_screen},
+    {mode::kOutput, done_after<output_screen>},
     {mode::kFile, file_screen_pass},
     {mode::kSaveNow, save_now_screen},
 }};

@@ -11,6 +11,13 @@ int16_t option_number(const std::string& line, size_t from) {
   return leading_number(std::string_view(line).substr(from));
 }
 
+// Line width and lines per page have two digits in a BASE header: a value outside 0-99 is
+// brought to the nearer end, so the screens and every header written later agree.
+int16_t format_value(const std::string& line) {
+  const int16_t v = option_number(line, 2);
+  return v < 0 ? 0 : (v > 99 ? 99 : v);
+}
+
 }  // namespace
 
 void apply_option_line(Settings& s, const std::string& line, Edition edition) {
@@ -38,7 +45,7 @@ void apply_option_line(Settings& s, const std::string& line, Edition edition) {
       s.search_restriction = option_number(line, 2);
       break;
     case 'l':
-      s.line_width = option_number(line, 2);
+      s.line_width = format_value(line);
       break;
     case 'n':
       s.key_entry_mode = option_number(line, 2);
@@ -47,7 +54,7 @@ void apply_option_line(Settings& s, const std::string& line, Edition edition) {
       s.base_name = line.substr(2);
       break;
     case 'p':
-      s.lines_per_page = option_number(line, 2);
+      s.lines_per_page = format_value(line);
       break;
     case 'q':
       s.output_width = option_number(line, 2);

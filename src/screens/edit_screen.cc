@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "app/editor.hh"
+#include "document/block_copy.hh"
+#include "document/marks.hh"
 #include "screens/edit_notices.hh"
 
 namespace hapto {
@@ -21,6 +23,22 @@ int ending_kind_of(const char* buf, int count) {
   if (std::memchr(buf, 0x0A, static_cast<size_t>(count))) return 1;
   if (std::memchr(buf, 0x0C, static_cast<size_t>(count))) return 2;
   return 0;
+}
+
+// The position mark that a key goes to: "[", "]", "{" and "}" are marks 0 to 3.
+int mark_number(int key) {
+  switch (key) {
+    case '[':
+      return 0;
+    case ']':
+      return 1;
+    case '{':
+      return 2;
+    case '}':
+      return 3;
+    default:
+      return -1;
+  }
 }
 
 // Moves the line and page counters on by one line that ended with the given kind.
@@ -264,8 +282,8 @@ Next screen_keys(Cycle& c) {
     c.cur.block_end = c.cur.line_start;
     set_notice(c.ed, msg::kBlockEndSet);
   }
-  if (c.k == '[' || c.k == ']' || c.k == '{' || c.k == '}') {
-    // Position marks are kept with the block commands; the line is shown again.
+  if (const int k = mark_number(c.k); k >= 0) {
+    go_to_mark(c.ed.doc, c.ed.rules(), c.ed.position_marks[static_cast<size_t>(k)]);
     return Next::kLoad;
   }
   if (c.ext == scan::kCtrlUp || c.ext == scan::kCtrlDown) {
@@ -367,7 +385,9 @@ Next line_keys(Cycle& c) {
     return Next::kLoad;
   }
   if (c.k == 'C' || c.k == 'c') {
-    // Block copy belongs to the block commands; the line is shown again.
+    // A read-only document stays as it was opened, like every other change of this screen.
+    work.seek(cur.line_start);
+    if (!c.s.read_only && block_copy(ed.doc).copied) set_notice(ed, msg::kBlockCopied);
     return Next::kLoad;
   }
   if (c.k == '_') {

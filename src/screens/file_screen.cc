@@ -108,7 +108,7 @@ int file_screen(Editor& ed) {
     FileStream probe;
     if (!probe.open(name, "rb") && !probe.open(name, "w+b")) {
       ed.show_message(msg::kCannotOpen);
-      ed.show_message(msg::kPressAnyKey);
+      ed.show_message(msg::kPressAKey);
       ed.next_key();
       return 0;
     }

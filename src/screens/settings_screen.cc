@@ -253,7 +253,7 @@ void settings_summary(Editor& ed) {
   ed.clear_rows(1, 20);
   ed.show_guide(guide::kSettingsScreen);
   ed.show_message(msg::kSummaryTitle);
-  ed.show_message(msg::kRowTwo);
+  ed.show_message(msg::kScreenKeyRead);
   ed.show_message(msg::kSummaryKeyEntry0 + std::clamp<int>(s.key_entry_mode, 0, 2));
   if (!ed.lite()) {
     const bool open = ed.display().is_open();
@@ -290,7 +290,7 @@ void settings_screen(Editor& ed) {
   for (;;) {
     // The summary stays until the next key, which then runs as a command of its own.
     if (!summary_shown) ed.clear_rows(1, 20);
-    ed.show_message(msg::kSettingsMenu);
+    ed.show_message(msg::kScreenMenu);
     int key;
     if (lp.pending_settings_key != 0) {
       key = lp.pending_settings_key;
@@ -298,7 +298,7 @@ void settings_screen(Editor& ed) {
     } else {
       key = ed.next_key();
     }
-    ed.show_message(msg::kRowTwo);
+    ed.show_message(msg::kScreenKeyRead);
     if (key == kTab) lp.screen_mode = mode::kEdit;
     if (lp.screen_mode != mode::kSettings) break;
     if (key == 0 && lp.ext_code == scan::kF1) {

@@ -136,3 +136,24 @@ TEST_F(SettingsFile, MissingFileChangesNothing) {
 
 }  // namespace
 }  // namespace hapto
+
+namespace hapto {
+namespace {
+
+TEST(SettingsOptions, PageFormatValuesStayWithinTwoDigits) {
+  struct Case {
+    const char* line;
+    int16_t width, lines;
+  };
+  const Case cases[] = {{"-l120", 99, 18}, {"-l-3", 0, 18}, {"-l99", 99, 18},
+                        {"-p100", 32, 99}, {"-p0", 32, 0},  {"-p-1", 32, 0}};
+  for (const Case& c : cases) {
+    Settings s;
+    apply_option_line(s, c.line, Edition::kLite);
+    EXPECT_EQ(s.line_width, c.width) << c.line;
+    EXPECT_EQ(s.lines_per_page, c.lines) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace hapto

@@ -1,0 +1,192 @@
+#include "document/transfers.hh"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/leading_number.hh"
+#include "document/block_copy.hh"
+#include "document/page_counter.hh"
+
+namespace hapto {
+namespace {
+
+constexpr int64_t kPageCountAt = 504;
+
+// The header line of the document as it stands: everything before the body.
+void copy_header(FileStream& work, FileStream& out) {
+  char header[kBodyStart];
+  work.seek(0);
+  const size_t n = work.read(header, sizeof header);
+  out.write(header, n);
+}
+
+}  // namespace
+
+int file_missing(const std::string& name) {
+  std::FILE* f = name.empty() ? nullptr : std::fopen(name.c_str(), "r");
+  if (f == nullptr) return 1;
+  std::fclose(f);
+  return 0;
+}
+
+std::string numbered_name(std::string_view name) {
+  const size_t q = name.find('?');
+  if (q == std::string_view::npos) return std::string(name);
+  const std::string stem(name.substr(0, q));
+  for (long k = 1;; ++k) {
+    char num[32];
+    std::snprintf(num, sizeof num, "%03ld.bse", k);
+    std::string candidate = stem + num;
+    if (file_missing(candidate) == 1) return candidate;
+  }
+}
+
+FirstPage first_page(int typed) {
+  FirstPage f;
+  if (typed < 0) {
+    f.refused = true;
+  } else if (typed == 0) {
+    f.was_zero = true;
+  } else {
+    f.page = typed;
+  }
+  return f;
+}
+
+int last_page(int typed, int first) {
+  return std::max(typed, first);
+}
+
+void write_page_count(FileStream& file, int64_t pages) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%04d",
+                static_cast<int>(std::clamp<int64_t>(pages, 1, 9999)));
+  const int64_t pos = file.tell();
+  file.seek(kPageCountAt);
+  file.write(digits, 4);
+  file.flush();
+  file.seek(pos);
+}
+
+int source_lines_per_page(FileStream& source) {
+  char rest[kLineBufferSize];
+  source.seek(510);
+  const size_t n = source.read_line(rest, sizeof rest);
+  return leading_number(std::string_view(rest, n));
+}
+
+int64_t insert_pages(Document& doc, const DocRules& rules, FileStream& source, int first, int last,
+                     int32_t at) {
+  FileStream& scratch = doc.scratch;
+  const int lpp = source_lines_per_page(source);
+  scratch.set_length(0);
+  // The byte that ends a page belongs to that page, so its page is the one before counting it.
+  PageCounter pc;
+  int64_t bytes = 0;
+  source.scan_blocks([&](const char* data, size_t n, int64_t) {
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(data[i]);
+      // 0x1A ends a BASE file's data: nothing after it belongs to the source document, and
+      // inside ours it would cut the document off at the next save.
+      if (c == 0x1A) return false;
+      if (pc.page + 1 >= first && pc.page + 1 <= last) {
+        scratch.putc(c);
+        ++bytes;
+      }
+      pc.count(c, lpp);
+    }
+    return true;
+  });
+  scratch.flush();
+  cut_tail(doc, rules, at);
+  rejoin_tail(doc, rules, -1);
+  // In read-only mode the two did nothing; the scratch file is emptied all the same.
+  scratch.set_length(0);
+  doc.work.seek(at);
+  return bytes;
+}
+
+int64_t write_pages(Document& doc, const DocRules& rules, FileStream& out, int first, int last) {
+  FileStream& work = doc.work;
+  const int64_t was = work.tell();
+  copy_header(work, out);
+  work.seek(kBodyStart);
+  PageCounter pc;
+  int64_t bytes = 0;
+  const int64_t first0 = first - 1, last0 = last - 1;
+  work.scan_blocks([&](const char* data, size_t n, int64_t) {
+    for (size_t i = 0; i < n; ++i) {
+      if (pc.page > last0) return false;
+      const unsigned char c = static_cast<unsigned char>(data[i]);
+      if (pc.page >= first0) {
+        out.putc(c);
+        ++bytes;
+      }
+      pc.count(c, rules.lines_per_page);
+    }
+    return true;
+  });
+  // Only completed pages count; a partial last page does not (at least 1 is written).
+  write_page_count(out, std::min(pc.page, last0 + 1) - first0);
+  out.flush();
+  work.seek(was);
+  return bytes;
+}
+
+int64_t write_block(Document& doc, FileStream& out) {
+  FileStream& work = doc.work;
+  const int64_t was = work.tell();
+  doc.scratch.set_length(0);
+  const int64_t bytes = collect_block(doc, doc.scratch);
+  copy_header(work, out);
+  doc.scratch.seek(0);
+  doc.scratch.copy_rest_to(out);
+  out.flush();
+  doc.scratch.set_length(0);
+  work.seek(was);
+  return bytes;
+}
+
+int64_t split_document(Document& doc, const DocRules& rules, FileStream& out, int n) {
+  FileStream& work = doc.work;
+  const int lpp = rules.lines_per_page;
+  copy_header(work, out);
+  const int64_t target = n - 1;
+  PageCounter pc;
+  int64_t split = kBodyStart;
+  bool found = target <= 0;
+  work.seek(kBodyStart);
+  if (!found) {
+    work.scan_blocks([&](const char* data, size_t m, int64_t off) {
+      for (size_t i = 0; i < m; ++i) {
+        pc.count(static_cast<unsigned char>(data[i]), lpp);
+        if (pc.page >= target) {
+          found = true;
+          split = off + static_cast<int64_t>(i) + 1;
+          return false;
+        }
+      }
+      split = off + static_cast<int64_t>(m);
+      return true;
+    });
+  }
+  int64_t bytes = 0;
+  work.seek(split);
+  work.scan_blocks([&](const char* data, size_t m, int64_t) {
+    out.write(data, m);
+    bytes += static_cast<int64_t>(m);
+    for (size_t i = 0; i < m; ++i) pc.count(static_cast<unsigned char>(data[i]), lpp);
+    return true;
+  });
+  write_page_count(out, pc.page - std::max<int64_t>(target, 0));
+  out.flush();
+  write_page_count(work, n);
+  work.set_length(split);
+  work.flush();
+  locate_position(doc, rules, static_cast<int32_t>(split));
+  doc.cur.line_start = static_cast<int32_t>(split - doc.cur.column);
+  work.seek(doc.cur.line_start);
+  return bytes;
+}
+
+}  // namespace hapto

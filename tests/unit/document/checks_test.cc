@@ -1,0 +1,92 @@
+#include "document/checks.hh"
+
+#include <gtest/gtest.h>
+
+#include "support/doc_fixture.hh"
+
+namespace hapto {
+namespace {
+
+using test::DocFixture;
+
+class ChecksTest : public DocFixture {};
+
+TEST_F(ChecksTest, WidePagesListEachPageOnceAndIgnoreBlankOverflow) {
+  const std::string fit = std::string(32, 'A') + "\r\n";
+  const std::string blanks = std::string(32, 'A') + "   \r\n";  // cells 33-35 are blanks
+  const std::string wide = std::string(32, 'A') + "B\r\n";
+  struct Case {
+    std::string body;
+    int lines_per_page;
+    int pages;
+    std::vector<int> wide_pages;
+  };
+  const Case cases[] = {
+      {"", 18, 0, {}},
+      {blanks + fit, 18, 1, {}},
+      {wide, 18, 1, {1}},
+      // Two wide lines on page 3 and one on page 5, pages of two lines.
+      {fit + fit + fit + fit + wide + wide + fit + fit + fit + wide, 2, 5, {3, 5}},
+      // With 18 lines per page the 19th line is on page 2.
+      {test::repeat(fit, 18) + wide, 18, 2, {2}},
+      // A line ended by a form feed counts for the page after it.
+      {fit + std::string(33, 'C') + "\f" + fit, 18, 2, {2}},
+      // A last line without an ending is not counted as a page.
+      {fit + "\f" + wide.substr(0, 33), 18, 1, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.size());
+    load(c.body, c.lines_per_page);
+    doc.work.seek(kBodyStart + 2);
+    WidePages w = list_wide_pages(doc, rules);
+    EXPECT_EQ(w.page_count, c.pages);
+    EXPECT_EQ(w.pages, c.wide_pages);
+    EXPECT_EQ(doc.work.tell(), c.body.empty() ? kBodyStart : kBodyStart + 2);
+    doc.work.close();
+    doc.scratch.close();
+  }
+}
+
+TEST_F(ChecksTest, BlanksBeforeLineEndsGoOneByOne) {
+  struct Case {
+    std::string body, cleaned;
+    int32_t removed;
+  };
+  const Case cases[] = {
+      {"A  \r\nB\r\n", "A\r\nB\r\n", 2}, {"   \r\n", "\r\n", 3},  // a line of blanks becomes empty
+      {"B \nC \f", "B\nC \f", 1},  // an LF alone counts; blanks before a form feed stay
+      {"A B\r\n", "A B\r\n", 0},         {"", "", 0},
+  };
+  for (bool read_only : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << read_only << " " << c.body);
+      load(c.body);
+      rules.read_only = read_only;
+      BlanksRemoved r = remove_line_end_blanks(doc, rules);
+      EXPECT_EQ(r.removed, c.removed);
+      EXPECT_EQ(r.changed, !read_only && c.removed > 0);
+      EXPECT_EQ(body(), read_only ? c.body : c.cleaned);
+      EXPECT_EQ(scratch_length(), 0);
+      doc.work.close();
+      doc.scratch.close();
+    }
+  }
+}
+
+TEST_F(ChecksTest, RemovingBlanksBringsTheCursorBackToItsPageAndLine) {
+  // Pages of two lines; the cursor on line 1 of page 1.
+  load("A \r\nB \r\nC \r\nD \r\nE\r\n", 2);
+  doc.cur.page = 1;
+  doc.cur.line = 1;
+  doc.cur.column = 1;
+  remove_line_end_blanks(doc, rules);
+  EXPECT_EQ(body(), "A\r\nB\r\nC\r\nD\r\nE\r\n");
+  EXPECT_EQ(doc.cur.page, 1);
+  EXPECT_EQ(doc.cur.line, 1);
+  EXPECT_EQ(doc.cur.column, 0);
+  EXPECT_EQ(doc.cur.line_start, kBodyStart + 9);
+  EXPECT_EQ(doc.work.tell(), kBodyStart + 9);
+}
+
+}  // namespace
+}  // namespace hapto

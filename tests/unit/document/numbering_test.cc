@@ -1,0 +1,109 @@
+#include "document/numbering.hh"
+
+#include <gtest/gtest.h>
+
+#include "support/doc_fixture.hh"
+
+namespace hapto {
+namespace {
+
+using test::DocFixture;
+
+TEST(PageNumbering, RequestAndNumberText) {
+  struct Case {
+    const char* typed;
+    int number;
+    bool print, current;
+  };
+  const Case cases[] = {
+      {"", 4, false, true},    {"5", 5, false, false}, {"5Z", 5, true, false},
+      {"z12", 0, true, false}, {"0", 0, false, false},
+  };
+  for (const Case& c : cases) {
+    NumberingRequest r = numbering_request(c.typed, 4);
+    EXPECT_EQ(r.number, c.number) << c.typed;
+    EXPECT_EQ(r.print_digits, c.print) << c.typed;
+    EXPECT_EQ(r.from_current, c.current) << c.typed;
+  }
+  EXPECT_EQ(page_number_text(5, false), "#E");
+  EXPECT_EQ(page_number_text(10, false), "#AJ");
+  EXPECT_EQ(page_number_text(1234567890, false), "#ABCDEFGHIJ");
+  EXPECT_EQ(page_number_text(10, true), "#10");
+}
+
+class NumberingTest : public DocFixture {
+ protected:
+  // Four pages of three lines; each page's first line is "Pn" and a tail of cells.
+  static std::string page(int n, const std::string& first_tail) {
+    return "P" + std::to_string(n) + first_tail + "\r\nx\r\ny\r\n";
+  }
+  std::string four_pages() {
+    return page(1, "") + page(2, std::string(40, 'Q')) + page(3, "") + page(4, "R");
+  }
+  void at_page_two() {
+    load(four_pages(), 3);
+    locate_position(doc, rules, kBodyStart + static_cast<int32_t>(page(1, "").size()));
+  }
+};
+
+TEST_F(NumberingTest, FirstLinesArePaddedOrCutAndNumbered) {
+  struct Case {
+    NumberingRequest request;
+    const char* n2;
+    const char* n3;
+    const char* n4;
+    int last;
+  };
+  const Case cases[] = {
+      {{5, false, false}, "#E", "#F", "#G", 7},
+      {{5, true, false}, "#5", "#6", "#7", 7},
+      {{0, false, false}, "", "", "", -1},  // numbers removed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    at_page_two();
+    Numbered r = number_pages(doc, rules, c.request, 28);
+    EXPECT_TRUE(r.ran);
+    EXPECT_EQ(r.first, c.request.number);
+    EXPECT_EQ(r.last, c.last);
+    const std::string p2 = ("P2" + std::string(40, 'Q')).substr(0, 27);
+    const std::string p3 = "P3" + std::string(25, ' ');
+    const std::string p4 = "P4R" + std::string(24, ' ');
+    EXPECT_EQ(body(), page(1, "") + p2 + c.n2 + "\r\nx\r\ny\r\n" + p3 + c.n3 + "\r\nx\r\ny\r\n" +
+                          p4 + c.n4 + "\r\nx\r\ny\r\n");
+    EXPECT_EQ(doc.cur.page, 1);
+    EXPECT_EQ(doc.cur.line, 0);
+    EXPECT_EQ(doc.work.tell(), kBodyStart + 10);
+    EXPECT_EQ(scratch_length(), 0);
+    doc.work.close();
+    doc.scratch.close();
+  }
+}
+
+TEST_F(NumberingTest, NumbersAreReplacedOnASecondRun) {
+  at_page_two();
+  number_pages(doc, rules, {5, false, false}, 28);
+  number_pages(doc, rules, {8, true, false}, 28);
+  const std::string b = body();
+  EXPECT_NE(b.find("#8\r\n"), std::string::npos);
+  EXPECT_NE(b.find("#10\r\n"), std::string::npos);
+  EXPECT_EQ(b.find("#E"), std::string::npos);
+}
+
+TEST_F(NumberingTest, AOneLinePageKeepsItsFormFeed) {
+  load("AB\fCD\r\nEF\r\n", 3);
+  Numbered r = number_pages(doc, rules, {1, true, false}, 6);
+  EXPECT_EQ(r.last, 1);
+  // The form feed stays before the padding; the page's other lines come from the next page.
+  EXPECT_EQ(body(), "AB\f  #1\r\nCD\r\nEF\r\n");
+}
+
+TEST_F(NumberingTest, NothingAtTheCursorChangesNothing) {
+  load("AB\r\n", 3);
+  doc.work.seek(kBodyStart + 4);
+  EXPECT_FALSE(number_pages(doc, rules, {1, false, false}, 28).ran);
+  EXPECT_EQ(body(), "AB\r\n");
+}
+
+}  // namespace
+}  // namespace hapto
