@@ -22,6 +22,7 @@ ScreenPass done_after(Editor& ed) {
   return ScreenPass::kDone;
 }
 
+// A document that fails its checks ends the run: there is nothing left to save.
 ScreenPass file_screen_pass(Editor& ed) {
   if (file_screen(ed) < 0) return ScreenPass::kStop;
   ed.loop.previous_mode = -1;
