@@ -26,7 +26,7 @@ class LinkOpener : public DeviceLinkOpener {
  public:
   explicit LinkOpener(Editor& ed) : ed_(ed) {}
   bool link_open() const override { return ed_.display().is_open(); }
-  int open_link() override { return ed_.display().open(); }
+  int open_link() override { return open_device_link(ed_); }
   void pause_one_second() override { ed_.pause(1); }
 
  private:
