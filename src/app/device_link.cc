@@ -211,10 +211,11 @@ void drain_device_input(Editor& ed) {
 void show_device_help(Editor& ed, int step) {
   if (!ed.device_active() || !ed.gdc.is_open()) return;
   GuideCatalogue& g = ed.gdc;
-  bool shown = step == 0 ? g.device_help_start(ed.loop.screen_mode) && g.device_help_line()
-                         : g.device_help_line();
-  if (shown) ed.show_guide(0);
-  if (step == 1 && shown) {
+  if (step == 0 || step == 2) {
+    const bool found = step == 2 || g.device_help_start(ed.loop.screen_mode);
+    if (found && g.device_help_line()) ed.show_guide(0);
+  } else {
+    // Browsing: the display's cursor keys serve as well as the keyboard's.
     for (;;) {
       ed.wait_for_key();
       const uint8_t x = ed.loop.ext_code;

@@ -18,6 +18,9 @@ bool EditorKeyHost::key_waiting() {
 bool EditorKeyHost::poll_pass() {
   return ed_.poll_pass();
 }
+bool EditorKeyHost::device_polled() {
+  return ed_.device_active() && ed_.settings.device_input;
+}
 bool EditorKeyHost::device_input_waiting() {
   return hapto::device_input_waiting(ed_);
 }

@@ -186,11 +186,10 @@ void draw(const Pty& p, const DisplayModel& m, uint8_t chord, const std::string&
   s += std::string("\r\n\r\n  header variant ") + std::to_string(m.variant()) +
        (m.end_mark() ? ", at the line width" : "") + "\r\n";
   s += "  chord: " + devsim::unicode_cell(chord) + "   last sent: " + last + "\r\n\r\n";
-  s +=
-      "  f d s j k l: dots 1-6, g: dot 7, h: dot 8, Space: send the chord\r\n"
-      "  F1-F6: function keys    [ ]: scroll left, right    1-9 0: routing keys 1-10\r\n"
-      "  arrows Home End PgUp PgDn: cursor keys    /: position report    *: star\r\n"
-      "  Enter Tab Backspace Del Ins Esc: editing keys    Ctrl+X: quit\r\n";
+  s += "  f d s j k l: dots 1-6, g: dot 7, h: dot 8, Space: send the chord\r\n"
+       "  F1-F6: function keys    [ ]: scroll left, right    1-9 0: routing keys 1-10\r\n"
+       "  arrows Home End PgUp PgDn: cursor keys    /: position report    *: star\r\n"
+       "  Enter Tab Backspace Del Ins Esc: editing keys    Ctrl+X: quit\r\n";
   ssize_t w = ::write(STDOUT_FILENO, s.data(), s.size());
   (void)w;
 }
@@ -211,24 +210,59 @@ int run_interactive(const Pty& p, DisplayModel& model) {
       namespace scan = hapto::scan;
       const int code = kbd.read_byte();
       switch (code) {
-        case scan::kF1: command = "fn F1"; break;
-        case scan::kF2: command = "fn F2"; break;
-        case scan::kF3: command = "fn F3"; break;
-        case scan::kF4: command = "fn F4"; break;
-        case scan::kF5: command = "fn F5"; break;
-        case scan::kF6: command = "fn F6"; break;
-        case scan::kUp: command = "cursor up"; break;
-        case scan::kDown: command = "cursor down"; break;
-        case scan::kLeft: command = "cursor left"; break;
-        case scan::kRight: command = "cursor right"; break;
-        case scan::kHome: command = "cursor home"; break;
-        case scan::kEnd: command = "cursor end"; break;
-        case scan::kPgUp: command = "cursor pgup"; break;
-        case scan::kPgDn: command = "cursor pgdn"; break;
-        case scan::kDel: command = "edit del"; break;
-        case scan::kCtrlDel: command = "edit ctrldel"; break;
-        case scan::kIns: command = "edit ins"; break;
-        default: break;
+        case scan::kF1:
+          command = "fn F1";
+          break;
+        case scan::kF2:
+          command = "fn F2";
+          break;
+        case scan::kF3:
+          command = "fn F3";
+          break;
+        case scan::kF4:
+          command = "fn F4";
+          break;
+        case scan::kF5:
+          command = "fn F5";
+          break;
+        case scan::kF6:
+          command = "fn F6";
+          break;
+        case scan::kUp:
+          command = "cursor up";
+          break;
+        case scan::kDown:
+          command = "cursor down";
+          break;
+        case scan::kLeft:
+          command = "cursor left";
+          break;
+        case scan::kRight:
+          command = "cursor right";
+          break;
+        case scan::kHome:
+          command = "cursor home";
+          break;
+        case scan::kEnd:
+          command = "cursor end";
+          break;
+        case scan::kPgUp:
+          command = "cursor pgup";
+          break;
+        case scan::kPgDn:
+          command = "cursor pgdn";
+          break;
+        case scan::kDel:
+          command = "edit del";
+          break;
+        case scan::kCtrlDel:
+          command = "edit ctrldel";
+          break;
+        case scan::kIns:
+          command = "edit ins";
+          break;
+        default:
+          break;
       }
     } else if (k == 0x18) {
       break;
@@ -246,15 +280,32 @@ int run_interactive(const Pty& p, DisplayModel& model) {
         command = "route " + std::to_string(k == '0' ? 10 : k - '0');
       } else {
         switch (k) {
-          case '[': command = "scroll left"; break;
-          case ']': command = "scroll right"; break;
-          case '/': command = "cursor report"; break;
-          case '*': command = "cursor star"; break;
-          case 0x0D: command = "edit enter"; break;
-          case 0x09: command = "edit tab"; break;
-          case 0x08: command = "edit bs"; break;
-          case 0x1B: command = "edit esc"; break;
-          default: break;
+          case '[':
+            command = "scroll left";
+            break;
+          case ']':
+            command = "scroll right";
+            break;
+          case '/':
+            command = "cursor report";
+            break;
+          case '*':
+            command = "cursor star";
+            break;
+          case 0x0D:
+            command = "edit enter";
+            break;
+          case 0x09:
+            command = "edit tab";
+            break;
+          case 0x08:
+            command = "edit bs";
+            break;
+          case 0x1B:
+            command = "edit esc";
+            break;
+          default:
+            break;
         }
       }
     }

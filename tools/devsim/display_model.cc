@@ -18,10 +18,10 @@ struct Name {
 
 constexpr Name kFunctions[] = {{"F1", 0x41}, {"F2", 0x40}, {"F3", 0x80},
                                {"F4", 0x82}, {"F5", 0xC0}, {"F6", 0x42}};
-constexpr Name kEditing[] = {{"esc", 0x01}, {"tab", 0x02},     {"bs", 0x04},   {"del", 0x08},
+constexpr Name kEditing[] = {{"esc", 0x01},     {"tab", 0x02}, {"bs", 0x04},   {"del", 0x08},
                              {"ctrldel", 0x0C}, {"ins", 0x10}, {"enter", 0x40}};
-constexpr Name kCursor[] = {{"up", 0x01},   {"down", 0x02},   {"left", 0x04}, {"right", 0x08},
-                            {"home", 0x05}, {"end", 0x06},    {"pgup", 0x09}, {"pgdn", 0x0A},
+constexpr Name kCursor[] = {{"up", 0x01},     {"down", 0x02}, {"left", 0x04}, {"right", 0x08},
+                            {"home", 0x05},   {"end", 0x06},  {"pgup", 0x09}, {"pgdn", 0x0A},
                             {"report", 0x03}, {"star", 0x0C}, {"enter", 0x0D}};
 
 template <size_t N>

@@ -34,9 +34,9 @@ class DisplayModel {
  public:
   struct Event {
     enum Kind { kLine, kCursor } kind;
-    int variant = 0;  // a line's header variant
-    int position = 0; // a cursor packet's cell
-    uint8_t dots = 0; // a cursor packet's dots
+    int variant = 0;   // a line's header variant
+    int position = 0;  // a cursor packet's cell
+    uint8_t dots = 0;  // a cursor packet's dots
   };
 
   // variant1_cells: how many cells follow the 5-byte header, which does not say.
