@@ -8,6 +8,7 @@
 #include "app/editor.hh"
 #include "support/fakes.hh"
 #include "support/recording_display.hh"
+#include "support/temp_dir.hh"
 
 namespace hapto {
 namespace {
@@ -345,6 +346,79 @@ TEST_F(DeviceLinkTest, SwitchesForTheSettingsScreen) {
   EXPECT_EQ(display.lines[0].cursor, -1);
   device_link_switch_off(ed);
   EXPECT_EQ(display.closes, 1);
+}
+
+}  // namespace
+}  // namespace hapto
+
+namespace hapto {
+namespace {
+
+class DeviceStepsTest : public DeviceKeyTest {
+ protected:
+  // The display's lines as cell codes (the test dictionary maps code c to device byte c).
+  std::string text_of(const test::RecordingDisplay::Line& l) {
+    std::string out;
+    for (uint8_t b : l.cells) {
+      for (int c = 0x20; c < 0x60; ++c) {
+        if (device_cell_byte(ed.dict, static_cast<uint8_t>(c)) == b) {
+          out += static_cast<char>(c);
+          break;
+        }
+      }
+    }
+    return out;
+  }
+  test::TempDir tmp{"hapto-device-"};
+};
+
+TEST_F(DeviceStepsTest, DeviceHelpIsBrowsedWithTheDisplaysCursorKeys) {
+  display.cell_count = 12;
+  ASSERT_TRUE(tmp.write("HAPTO.gdc", std::string(504, ' ') + "00013218\r\n" +
+                                         "-#2\r\nEDIT\r\n-#3\r\nONE\r\nTWO\r\n1111111111\r\n"
+                                         "-#99\r\nGUIDE\r\n"));
+  ASSERT_TRUE(ed.gdc.open(tmp.path("HAPTO.gdc")));
+  ed.loop.screen_mode = 3;
+  show_device_help(ed, 0);
+  show_device_help(ed, 2);
+  display.input = {{Kind::kCursor, 0x02},
+                   {Kind::kCursor, 0x08},
+                   {Kind::kCursor, 0x01},
+                   {Kind::kCursor, 0x04},
+                   {Kind::kCursor, 0x0D}};
+  show_device_help(ed, 1);
+  std::vector<std::string> shown;
+  for (const auto& l : display.lines) shown.push_back(text_of(l));
+  const std::vector<std::string> expected = {
+      "ONE         ", "TWO         ",  // steps 0 and 2
+      "1111111111  ", "ONE         ",  // down, right: the closing line, then round
+      "ONE         ", "ONE         ",  // up, left: back to the first
+  };
+  EXPECT_EQ(shown, expected);
+  EXPECT_TRUE(display.input.empty());  // the key that ended the browsing was taken
+  EXPECT_EQ(ed.gdc.guide_text(1), "GUIDE");
+}
+
+TEST_F(DeviceStepsTest, PositionReportOnTheDisplayUntilAKey) {
+  display.cell_count = 20;
+  set_line("ABCDEFGHIJKLMNOP\r\n");
+  ed.doc.cur.page = 1;
+  ed.doc.cur.line = 4;
+  ed.doc.cur.column = 2;
+  display.input = {{Kind::kRouting, 9}};  // the display's key ends the report and is dropped
+  ed.position_report();
+  ASSERT_EQ(display.lines.size(), 2u);
+  EXPECT_EQ(text_of(display.lines[0]), "ABCDEFGH P2L5C3     ");
+  EXPECT_EQ(display.lines[0].cursor, -1);
+  EXPECT_EQ(display.lines[1].cursor, 2);  // and the line again
+  EXPECT_EQ(display.drains, 1);
+  EXPECT_EQ(ed.doc.cur.column, 2);
+  EXPECT_TRUE(ed.doc.cur.message_flag);
+  EXPECT_NE(con.text.find("P2-L5-C3"), std::string::npos);
+
+  kbd.push("xy");  // a keyboard key ends it too, with every key behind it
+  ed.position_report();
+  EXPECT_FALSE(kbd.key_waiting());
 }
 
 }  // namespace
