@@ -327,6 +327,10 @@ int run_interactive(const Pty& p, DisplayModel& model) {
 
 int main(int argc, char** argv) {
   Options o;
+  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    usage();
+    return 0;
+  }
   if (!parse_options(argc, argv, o)) {
     usage();
     return 2;
