@@ -244,12 +244,14 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
     return 1;
   }
   if (!ed.msg.open(find_own_file(ed.program_dir, "HAPTO.msg"))) {
+    ed.display().close();
     con.flush();
     return 0;
   }
   if (argc >= 2 && std::string(argv[1]) == "/?") {
     show_help(ed);
     ed.msg.close();
+    ed.display().close();
     con.flush();
     return 0;
   }
@@ -261,6 +263,7 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
     con.write("\n");
     if (lock_fd >= 0) ::close(lock_fd);
     ed.msg.close();
+    ed.display().close();
     con.flush();
     return 0;
   }

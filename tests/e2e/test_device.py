@@ -236,6 +236,27 @@ class Device(EditorTest):
         self.assertEqual(self.sim.settle().cursor, 4)
         self.assertEqual(self.report(), (1, 1, 5))
 
+    def test_position_report_on_the_display(self):
+        ed = self.start(doc(b"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n"), cells=40,
+                        settings=b"-z40\n")
+        self.sim.wait_for(lambda s: s.cursor == 0)
+        self.send("route 3", "cursor report")  # the display's own key for the report
+        shown = self.sim.settle()
+        self.assertEqual(shown.text, padded("ABCDEFGHIJKLMNOPQRSTUVWXYZAB P1L1C3", 40))
+        self.assertEqual(shown.cursor, -1)
+        self.assertEqual(ed.report(), (1, 1, 3))
+        self.send("raw 00")  # any key of the display ends it: the line again
+        shown = self.sim.settle()
+        self.assertEqual((shown.cursor, shown.text[:3]), (2, "ABC"))
+
+    def test_hidden_reading_while_the_display_is_on(self):
+        ed = self.start(doc(b"ABC\r\n"), settings=b"-e\n")
+        self.sim.wait_for(lambda s: s.cursor == 0)
+        self.assertEqual(ed.row(1).strip(), "")
+        self.send("route 2")
+        self.assertEqual(ed.row(1).strip(), "")
+        self.assertEqual(self.sim.settle().cursor, 1)
+
     def test_a_port_that_cannot_be_opened_leaves_the_display_off(self):
         self.sim = None
         ed = self.editor("hapto", ["doc.bse"], files={"doc.bse": doc(b"AB\r\n")},
