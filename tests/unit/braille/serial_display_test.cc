@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -80,6 +81,21 @@ TEST_F(SerialDisplayTest, GuidesHaveNoCursorAndFillTheLine) {
     expected.resize(expected.size() + 12, 0x00);
     EXPECT_EQ(line->sent, expected);
   }
+}
+
+TEST_F(SerialDisplayTest, AFullTransmitRingStopsThePacketAndSendsNoCellsAfterAShortHeader) {
+  line->accepting = false;  // nothing leaves: the ring fills
+  open_with(12, 1);
+  const Bytes cells(12, 0x80);
+  for (int i = 0; i < 60; ++i) display.show_guide(cells);  // 60 x 17 bytes: 4 left free
+  display.write_line(Bytes(12, 0x40), 0, false);           // its header does not fit whole
+  line->accepting = true;
+  display.show_guide(Bytes{});  // a new line goes out once there is room, after the others
+  ASSERT_EQ(line->sent.size(), 1024u + 17u);
+  // The last line in the ring is cut after 4 header bytes; no 0x40 cell ever went out.
+  EXPECT_EQ(Bytes(line->sent.begin() + 1020, line->sent.begin() + 1024),
+            (Bytes{0xFF, 0xFF, 0x02, 0x00}));
+  EXPECT_EQ(std::count(line->sent.begin(), line->sent.end(), 0x40), 0);
 }
 
 TEST_F(SerialDisplayTest, CellsOutsideTheirRangeAreBounded) {
