@@ -71,8 +71,11 @@ int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
     if (host.device_input_waiting()) {
       bool complete = false;
       int pattern = -1;
-      result = host.read_device_key(&complete, &pattern);
+      const int device_key = host.read_device_key(&complete, &pattern);
+      // Only a whole packet answers: a keyboard key of the same pass is not lost to a packet
+      // still on its way.
       if (complete) {
+        result = device_key;
         if (pattern >= 0) chord = static_cast<uint8_t>(pattern & 0x3F);
         break;
       }

@@ -19,8 +19,8 @@ SEMI = dict(zip("パピプペポ", "ハヒフヘホ"))
 ROWS = "アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモラリルレロ"
 SMALL_Y = {"ャ": 0, "ュ": 2, "ョ": 4}
 # Sounds written with a small vowel: the 特殊音符 (dots 2-6) or the 拗音符 with a kana.
-SPECIAL = {"ファ": "5U", "フィ": "5V", "フェ": "5&", "フォ": "5!", "ウィ": "5B", "ウェ": "5F",
-           "ウォ": "5I", "ティ": "@R", "ディ": "^R"}
+SMALL_VOWEL_SOUNDS = {"ファ": "5U", "フィ": "5V", "フェ": "5&", "フォ": "5!", "ウィ": "5B",
+                      "ウェ": "5F", "ウォ": "5I", "ティ": "@R", "ディ": "^R"}
 DIGITS = "JABCDEFGHI"  # 0-9 after the number sign
 A_RA_ROWS = "アイウエオラリルレロ"  # a kana of these rows after a number takes a つなぎ符
 
@@ -47,8 +47,8 @@ def encode(text):
             out.append(prefix + PLAIN[ROWS[row * 5 + SMALL_Y[nxt]]])
             i += 2
             continue
-        if c + nxt in SPECIAL:
-            out.append(SPECIAL[c + nxt])
+        if c + nxt in SMALL_VOWEL_SOUNDS:
+            out.append(SMALL_VOWEL_SOUNDS[c + nxt])
             i += 2
             continue
         if c.isdigit():
