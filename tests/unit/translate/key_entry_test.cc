@@ -404,3 +404,32 @@ TEST(KeyEntryDeviceTest, TheKeyboardStillServesWhileTheDisplayIsPolled) {
 
 }  // namespace
 }  // namespace hapto
+
+namespace hapto {
+namespace {
+
+// A display whose packet never completes: its bytes wait, but no read gives a whole packet.
+class HalfPacketHost : public ScriptHost {
+ public:
+  bool device_input_waiting() override { return true; }
+  int read_device_key(bool* complete, int* braille_pattern) override {
+    ++device_reads;
+    *complete = false;
+    *braille_pattern = -1;
+    return 0;
+  }
+  int device_reads = 0;
+};
+
+TEST(KeyEntryDeviceTest, AKeyIsNotLostToAPacketOnItsWay) {
+  const Dictionaries d = dictionaries();
+  KeyEntryState st;
+  HalfPacketHost host;
+  host.keys_from(0, "fq");  // dot 1, then a key that is no dot key
+  EXPECT_EQ(read_cell_key(st, d, host), 'q');
+  EXPECT_EQ(st.entered_cell, code_of(0x20));
+  EXPECT_GE(host.device_reads, 2);
+}
+
+}  // namespace
+}  // namespace hapto
