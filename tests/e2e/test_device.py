@@ -1,10 +1,11 @@
 """hapto with a braille display: devsim on the other end of the pseudo-terminal."""
 
 import os
+import re
 import unittest
 
 from device import Devsim, dots78
-from harness import HEADER_NEW, EditorTest, catalogue_message
+from harness import BIN_DIR, HEADER_NEW, EditorTest, catalogue_message
 
 BLANK = " "
 
@@ -15,8 +16,6 @@ def doc(*lines):
 
 def guide(n):
     """Guide n of the shipped guide catalogue, as cell codes."""
-    from harness import BIN_DIR
-    import re
     with open(os.path.join(BIN_DIR, "HAPTO.gdc"), "rb") as f:
         raw = f.read()[514:]
     count, in_section = 0, False
@@ -39,7 +38,6 @@ def guide(n):
 
 def help_lines(mode):
     """The device help lines of a screen mode, as cell codes."""
-    from harness import BIN_DIR
     with open(os.path.join(BIN_DIR, "HAPTO.gdc"), "rb") as f:
         raw = f.read()[514:]
     out, inside = [], False
@@ -99,7 +97,6 @@ class Device(EditorTest):
         mark = self.sim.mark()
         ed.keys("Escape")
         self.assertEqual(ed.wait_exit(), 0)
-        end = self.sim.shown[mark:]
         self.sim.settle()
         end = self.sim.shown[mark:]
         blank = [i for i, s in enumerate(end) if s.text == padded("")]
