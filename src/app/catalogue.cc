@@ -224,6 +224,37 @@ const std::string& GuideCatalogue::guide_text(int n) {
   return line_buffer;
 }
 
+bool GuideCatalogue::device_help_start(int mode) {
+  help_start_ = help_next_ = -1;
+  if (file_ == nullptr) return false;
+  std::clearerr(file_);
+  if (std::fseek(file_, kGuideHeaderSize, SEEK_SET) != 0) return false;
+  std::string line;
+  while (read_line(file_, line, kGuideLineBound)) {
+    if (starts_with(line, "-#") && leading_number(line, 2) == mode) {
+      position = std::ftell(file_);
+      help_start_ = help_next_ = position;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool GuideCatalogue::device_help_line() {
+  if (file_ == nullptr || help_next_ < 0) return false;
+  std::clearerr(file_);
+  if (std::fseek(file_, help_next_, SEEK_SET) != 0) return false;
+  std::string line;
+  do {
+    if (!read_line(file_, line, kGuideLineBound)) return false;
+  } while (starts_with(line, "##"));
+  help_next_ = line.find("1111111111") != std::string::npos ? help_start_ : std::ftell(file_);
+  cut_at(line, '\r');
+  cut_at(line, '\n');
+  line_buffer = line;
+  return true;
+}
+
 // ---- braille digits ----
 
 void braille_digits(std::string& text) {

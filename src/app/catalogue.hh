@@ -50,6 +50,16 @@ class GuideCatalogue {
   // Returns line_buffer. A missing guide leaves it empty (plus the suffix).
   const std::string& guide_text(int n);
 
+  // Device help of screen mode m: finds the section "-#m" after the header and makes it the
+  // guide position (false, and nothing moves, when there is none).
+  bool device_help_start(int mode);
+  // The section's next line into line_buffer, comments skipped; the closing "1111111111" line
+  // is given too, and the line after it is the section's first again. False at the end of the
+  // file or without a section.
+  bool device_help_line();
+  // The next line given is the section's first.
+  void device_help_rewind() { help_next_ = help_start_; }
+
   std::string line_buffer;  // the guide line buffer (also filled by device help)
   std::string suffix;       // the guide suffix, at most 127 bytes
   long position = 514;      // where guide lookups start searching
@@ -58,6 +68,8 @@ class GuideCatalogue {
 
  private:
   std::FILE* file_ = nullptr;
+  long help_start_ = -1;  // the device help section's first line; -1 without a section
+  long help_next_ = -1;   // where the next device help line starts
 };
 
 // After the first "#", digits 1-9 become A-I and 0 becomes J, so numbers read as braille digits.

@@ -1,5 +1,7 @@
 #include "app/device_link.hh"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "app/editor.hh"
@@ -16,7 +18,98 @@ std::vector<uint8_t> display_cells(const Editor& ed, std::string_view text, size
   return out;
 }
 
+constexpr int kCr = 0x0D;
+
+// Function codes of the display's function keys and scrolls.
+struct FunctionEntry {
+  uint8_t code;
+  uint8_t ext;
+  int16_t mode;
+};
+constexpr FunctionEntry kFunctionKeys[] = {
+    {0x40, scan::kF2, 2}, {0x80, scan::kF3, 3}, {0x41, scan::kF1, -1},
+    {0x82, scan::kF4, 4}, {0xC0, scan::kF5, 5}, {0x42, scan::kF6, 6},
+};
+
+// Editing and cursor keys: a character or an extended-key code each.
+struct KeyEntry {
+  uint8_t code;
+  int key;
+  uint8_t ext;
+};
+constexpr KeyEntry kEditingKeys[] = {
+    {0x01, 0x1B, 0},       {0x02, 0x09, 0},           {0x04, 0, scan::kBackspace},
+    {0x08, 0, scan::kDel}, {0x0C, 0, scan::kCtrlDel}, {0x10, 0, scan::kIns},
+    {0x40, kCr, 0},
+};
+constexpr KeyEntry kCursorKeys[] = {
+    {0x01, 0, scan::kUp},   {0x02, 0, scan::kDown}, {0x04, 0, scan::kLeft}, {0x08, 0, scan::kRight},
+    {0x05, 0, scan::kHome}, {0x06, 0, scan::kEnd},  {0x09, 0, scan::kPgUp}, {0x0A, 0, scan::kPgDn},
+    {0x03, '/', 0},         {0x0C, '*', 0},         {0x0D, kCr, 0},
+};
+
+template <size_t N>
+DeviceKey key_of(const KeyEntry (&table)[N], uint8_t code) {
+  DeviceKey k;
+  for (const KeyEntry& e : table) {
+    if (e.code == code) {
+      k.key = e.key;
+      k.ext = e.ext;
+    }
+  }
+  return k;
+}
+
+int cells_of_line(const Editor& ed) {
+  return cell_count(ed.doc.cur.line_buffer);
+}
+
 }  // namespace
+
+int six_dot_pattern(uint8_t b) {
+  // Device cell byte: bit 7 dot 1, 6 dot 2, 5 dot 3, 3 dot 4, 2 dot 5, 1 dot 6.
+  static constexpr uint8_t kBits[] = {0x80, 0x40, 0x20, 0x08, 0x04, 0x02};
+  int p = 0;
+  for (uint8_t bit : kBits) p = (p << 1) | ((b & bit) ? 1 : 0);
+  return p;
+}
+
+DeviceKey decode_display_input(const DisplayInput& in) {
+  DeviceKey k;
+  switch (in.kind) {
+    case DisplayInput::Kind::kFunction:
+      for (const FunctionEntry& e : kFunctionKeys) {
+        if (e.code == in.code) {
+          k.ext = e.ext;
+          k.mode = e.mode;
+        }
+      }
+      if (in.code == 0x01 || in.code == 0x04) k.window = DeviceKey::Window::kLeft;
+      if (in.code == 0x02 || in.code == 0x08) k.window = DeviceKey::Window::kRight;
+      break;
+    case DisplayInput::Kind::kDots:
+      if (in.code == 0x10) {
+        k.key = kCr;  // the dot 7 key alone is Enter
+      } else if (in.code == 0x01) {
+        k.key = ' ';  // the dot 8 key alone is the space
+      } else {
+        k.pattern = six_dot_pattern(in.code);
+      }
+      break;
+    case DisplayInput::Kind::kEditing:
+      k = key_of(kEditingKeys, in.code);
+      if (k.key == 0x1B) k.mode = 0;
+      break;
+    case DisplayInput::Kind::kCursor:
+      k = key_of(kCursorKeys, in.code);
+      break;
+    case DisplayInput::Kind::kRouting:
+      k.window = DeviceKey::Window::kRoute;
+      k.cell = in.code;
+      break;
+  }
+  return k;
+}
 
 void device_line_refresh(Editor& ed, int column) {
   if (!ed.device_active()) return;
@@ -47,23 +140,150 @@ int read_device_key(Editor& ed, bool* complete, int* braille_pattern) {
   *complete = false;
   *braille_pattern = -1;
   ed.last_display_input.reset();
-  if (!ed.device_active()) return 0;
+  ed.loop.ext_code = 0;
+  if (!ed.device_active() || !ed.display().input_waiting()) return 0;
   if (!ed.settings.device_input) {
     ed.display().drain_input();
     return 0;
   }
   ed.last_display_input = ed.display().read_input();
-  *complete = ed.last_display_input.has_value();
-  // The events' meaning as editor keys comes with the display backends.
-  return 0;
+  if (!ed.last_display_input) return 0;
+  *complete = true;
+  const DeviceKey k = decode_display_input(*ed.last_display_input);
+  CursorState& cur = ed.doc.cur;
+  LoopState& loop = ed.loop;
+  const int count = cells_of_line(ed);
+  switch (k.window) {
+    case DeviceKey::Window::kLeft:
+    case DeviceKey::Window::kRight: {
+      const int cells = ed.display().cells();
+      cur.column =
+          std::max(0, cur.column + (k.window == DeviceKey::Window::kLeft ? -cells : cells));
+      if (cur.column > count) {
+        // Past the line's end: on to the next line, as Down would go.
+        loop.ext_code = scan::kDown;
+        cur.column = 0;
+        return 0;
+      }
+      device_line_refresh(ed, cur.column);
+      return 0;
+    }
+    case DeviceKey::Window::kRoute:
+      cur.column = std::clamp(k.cell - 1, 0, count);
+      device_line_refresh(ed, cur.column);
+      return 0;
+    case DeviceKey::Window::kNone:
+      break;
+  }
+  if (k.pattern >= 0) {
+    *braille_pattern = k.pattern;
+    return 0;
+  }
+  if (k.ext != 0) {
+    // The keyboard reader's effects of the same key.
+    loop.ext_code = k.ext;
+    if (k.mode >= 0) loop.screen_mode = k.mode;
+    if (k.ext == scan::kIns) ed.settings.insert_mode = ed.settings.insert_mode == 0 ? 1 : 0;
+    loop.previous_mode = loop.screen_mode;
+    return 0;
+  }
+  if (k.mode >= 0) loop.screen_mode = k.mode;
+  return k.key;
 }
 
 bool device_routing_event(const Editor& ed) {
   return ed.last_display_input && ed.last_display_input->kind == DisplayInput::Kind::kRouting;
 }
 
+bool device_braille_event(const Editor& ed) {
+  return ed.last_display_input && ed.last_display_input->kind == DisplayInput::Kind::kDots &&
+         decode_display_input(*ed.last_display_input).pattern >= 0;
+}
+
 void device_forget_event(Editor& ed) {
   ed.last_display_input.reset();
+}
+
+void drain_device_input(Editor& ed) {
+  if (ed.device_active()) ed.display().drain_input();
+}
+
+void show_device_help(Editor& ed, int step) {
+  if (!ed.device_active() || !ed.gdc.is_open()) return;
+  GuideCatalogue& g = ed.gdc;
+  if (step == 0 || step == 2) {
+    const bool found = step == 2 || g.device_help_start(ed.loop.screen_mode);
+    if (found && g.device_help_line()) ed.show_guide(0);
+  } else {
+    // Browsing: the display's cursor keys serve as well as the keyboard's.
+    for (;;) {
+      ed.wait_for_key();
+      const uint8_t x = ed.loop.ext_code;
+      if (x == scan::kUp || x == scan::kLeft) {
+        g.device_help_rewind();
+      } else if (x != scan::kDown && x != scan::kRight) {
+        break;
+      }
+      if (!g.device_help_line()) break;
+      ed.show_guide(0);
+    }
+  }
+  if (ed.display().input_waiting()) ed.display().drain_input();
+}
+
+void device_position_report(Editor& ed) {
+  if (!ed.device_active()) return;
+  const CursorState& cur = ed.doc.cur;
+  const int room = std::max(0, ed.display().cells() - 12);
+  std::string text(cur.line_buffer,
+                   static_cast<size_t>(std::min<int>(cell_count(cur.line_buffer), room)));
+  text += format_text(" P%dL%dC%d", {cur.page + 1, cur.line + 1, cur.column + 1});
+  ed.gdc.line_buffer = text;
+  ed.show_guide(0);
+}
+
+int open_device_link(Editor& ed) {
+  if (ed.edition != Edition::kDevice) return NullDisplay::kNoDevice;
+  if (ed.display().is_open()) return 0;
+  DisplayOptions o;
+  o.device = ed.settings.device_path;
+  o.cells = ed.settings.device_cells;
+  o.header_variant = ed.settings.device_header_variant ? 1 : 0;
+  ed.display().configure(o);
+  return ed.display().open();
+}
+
+bool device_link_switch_on(Editor& ed) {
+  if (!ed.device_active()) {
+    if (open_device_link(ed) != 0) {
+      ed.settings.device_link = false;
+      ed.settings.device_input = false;
+      return false;
+    }
+    ed.settings.device_link = true;
+    ed.settings.device_input = true;
+    ed.pause(1);
+  }
+  return true;
+}
+
+void device_link_switch_off(Editor& ed) {
+  if (ed.device_active()) {
+    ed.show_guide(guide::kLinkClosing);
+    ed.pause(1);
+    ed.display().close();
+  }
+  ed.settings.device_link = false;
+  ed.settings.device_input = false;
+}
+
+bool device_input_switch_on(Editor& ed) {
+  if (ed.device_active()) ed.settings.device_input = true;
+  return ed.settings.device_input;
+}
+
+void device_input_switch_off(Editor& ed) {
+  ed.settings.device_input = false;
 }
 
 void close_device_link(Editor& ed) {
@@ -74,6 +294,8 @@ void close_device_link(Editor& ed) {
   ed.show_guide(guide::kLinkClosing);
   ed.pause(1);
   ed.display().close();
+  ed.settings.device_link = false;
+  ed.settings.device_input = false;
 }
 
 }  // namespace hapto

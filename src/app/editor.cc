@@ -18,6 +18,9 @@ bool EditorKeyHost::key_waiting() {
 bool EditorKeyHost::poll_pass() {
   return ed_.poll_pass();
 }
+bool EditorKeyHost::device_polled() {
+  return ed_.device_active() && ed_.settings.device_input;
+}
 bool EditorKeyHost::device_input_waiting() {
   return hapto::device_input_waiting(ed_);
 }
@@ -165,11 +168,27 @@ void Editor::show_reading(int row, int first_cell, const char* line) {
 }
 
 void Editor::position_report() {
+  device_position_report(*this);
   con.save_cursor();
   con.move(22, 21);
   con.write(format_text("P%d-L%d-C%d", {doc.cur.page + 1, doc.cur.line + 1, doc.cur.column + 1}));
   con.erase_to_end();
   con.restore_cursor();
+  if (device_active()) {
+    // The report stays on the display until a key: the keyboard's is taken with any behind
+    // it, the display's is dropped below.
+    con.flush();
+    while (device_active()) {
+      if (kbd.key_waiting()) {
+        flush_keys(false);
+        break;
+      }
+      if (settings.device_input && display().input_waiting()) break;
+      kbd.wait_key(1);
+    }
+    drain_device_input(*this);
+    device_line_refresh(*this, doc.cur.column);
+  }
   doc.cur.message_flag = true;
 }
 

@@ -37,6 +37,7 @@ class EditorKeyHost : public KeyEntryHost {
   int keyboard_reader() override;
   bool key_waiting() override;
   bool poll_pass() override;
+  bool device_polled() override;
   bool device_input_waiting() override;
   int read_device_key(bool* complete, int* braille_pattern) override;
   bool last_packet_was_braille() override;

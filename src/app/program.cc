@@ -30,7 +30,7 @@ class LinkOpener : public DeviceLinkOpener {
  public:
   explicit LinkOpener(Editor& ed) : ed_(ed) {}
   bool link_open() const override { return ed_.display().is_open(); }
-  int open_link() override { return ed_.display().open(); }
+  int open_link() override { return open_device_link(ed_); }
   void pause_one_second() override { ed_.pause(1); }
 
  private:
@@ -315,12 +315,14 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
     return 1;
   }
   if (!ed.msg.open(find_own_file(ed.program_dir, "HAPTO.msg"))) {
+    ed.display().close();
     con.flush();
     return 0;
   }
   if (argc >= 2 && std::string(argv[1]) == "/?") {
     show_help(ed);
     ed.msg.close();
+    ed.display().close();
     con.flush();
     return 0;
   }
@@ -336,6 +338,7 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
     con.write("\n");
     if (lock_fd >= 0) ::close(lock_fd);
     ed.msg.close();
+    ed.display().close();
     con.flush();
     return 0;
   }

@@ -4,6 +4,7 @@
 
 #include "app/program.hh"
 #include "braille/null_display.hh"
+#include "braille/serial_display.hh"
 #include "platform/system_clock.hh"
 #include "platform/terminal.hh"
 #include "platform/terminal_console.hh"
@@ -21,8 +22,12 @@ int editor_main(Edition edition, int argc, char** argv) {
   // No automatic wrap: a reading longer than the row stops at the margin instead of running
   // over the rows below and scrolling the screen.
   console.write("\x1b[?7l");
-  // The display backends come with their drivers; until one opens, there is no display.
-  NullDisplay display;
+  // The device edition drives a display on the serial line of its settings; the screen-only
+  // edition has none.
+  SerialDisplay serial;
+  NullDisplay none;
+  BrailleDisplay& display = edition == Edition::kDevice ? static_cast<BrailleDisplay&>(serial)
+                                                        : static_cast<BrailleDisplay&>(none);
   int code = run_editor(edition, argc, argv, keyboard, console, clock, display);
   console.write("\x1b[?7h");
   console.flush();

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace hapto {
 
@@ -18,12 +19,21 @@ struct DisplayInput {
   uint8_t code = 0;
 };
 
+// How the editor's settings describe the display; a backend takes what applies to it.
+struct DisplayOptions {
+  std::string device;      // where the display is attached (a serial device path)
+  int cells = 46;          // cells of the display line
+  int header_variant = 0;  // 0 or 1: which display line header the display expects
+};
+
 // A refreshable braille display as the editor sees it. Every device step of the editors goes
 // through this interface; the backends (none, a serial line, a braille server) lie behind it.
 class BrailleDisplay {
  public:
   virtual ~BrailleDisplay() = default;
 
+  // Takes the settings for the next open; an open link keeps its own until it is reopened.
+  virtual void configure(const DisplayOptions&) {}
   // Opens the link. 0 when it is open afterwards, otherwise a backend error code (never 0).
   virtual int open() = 0;
   // Closes the link; what waits to be sent or read is dropped.
@@ -38,7 +48,8 @@ class BrailleDisplay {
   // Shows a guide or help line: device cell bytes without a cursor.
   virtual void show_guide(std::span<const uint8_t> cells) = 0;
 
-  // The next input event, if one has arrived; never waits.
+  // The next input event, if one has arrived; never waits. Input that means nothing to the
+  // editor (an unknown event) is consumed and gives none.
   virtual std::optional<DisplayInput> read_input() = 0;
   // Whether input has arrived that read_input would return.
   virtual bool input_waiting() = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/device_link.hh"
 #include "app/editor.hh"
 #include "document/block_copy.hh"
 #include "document/marks.hh"
@@ -192,7 +193,11 @@ void load_line(Cycle& c) {
 // The key loop's pass: the reading (the display's line in the device edition) and the cursor.
 void show_cursor(Cycle& c) {
   Editor& ed = c.ed;
-  if (ed.lite()) ed.show_reading(1, 0);
+  if (ed.lite()) {
+    ed.show_reading(1, 0);
+  } else {
+    device_line_refresh(ed, c.cur.column);
+  }
   uint8_t x = c.ext;
   if (x != scan::kUp && x != scan::kDown && x != 0) {
     show_cursor_cell(ed, c.cur.column);
@@ -207,11 +212,38 @@ void show_cursor(Cycle& c) {
 // the single-key aliases and the automatic advance.
 Next read_key(Cycle& c) {
   Editor& ed = c.ed;
-  if (!ed.auto_advance || ed.kbd.key_waiting()) {
-    c.k = ed.next_key();
-  } else {
-    c.k = 0;
-    ed.loop.ext_code = 0;
+  const bool from_display = ed.device_active() && c.s.device_input;
+  for (;;) {
+    if (from_display) {
+      // The display first, then the keyboard; the automatic advance does not wait.
+      while (!device_input_waiting(ed) && !ed.kbd.key_waiting() && !ed.auto_advance) {
+        ed.kbd.wait_key(1);
+      }
+      bool complete = false;
+      int pattern = -1;
+      c.k = read_device_key(ed, &complete, &pattern);
+      if (complete) {
+        if (device_routing_event(ed)) {
+          device_forget_event(ed);
+          return Next::kKeyLoop;  // the column has moved: show the line again
+        }
+        if (pattern > 0) {
+          // Braille keys write: the line editor enters the chord at once.
+          ed.keys.pending_pattern = static_cast<uint8_t>(pattern);
+          c.k = kTab;
+        }
+        break;
+      }
+      // Only part of a packet so far: its rest is on the way.
+      if (!ed.kbd.key_waiting() && !ed.auto_advance) continue;
+    }
+    if (!ed.auto_advance || ed.kbd.key_waiting()) {
+      c.k = ed.keyboard_reader();
+    } else {
+      c.k = 0;
+      ed.loop.ext_code = 0;
+    }
+    break;
   }
   if (c.cur.message_flag) {
     c.cur.message_flag = false;

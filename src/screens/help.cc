@@ -1,5 +1,6 @@
 #include "screens/help.hh"
 
+#include "app/device_link.hh"
 #include "app/editor.hh"
 #include "common/constants.hh"
 
@@ -12,6 +13,13 @@ namespace {
 // the page is then drawn again.
 bool resized_before_closing_key(Editor& ed) {
   ed.con.flush();
+  if (ed.device_active() && ed.settings.device_input) {
+    // A display user ends the page from the display as well.
+    const int k = ed.wait_for_key();
+    if (k == 0 && ed.loop.ext_code == scan::kRedraw) return true;
+    ed.flush_keys(false);
+    return false;
+  }
   if (ed.kbd.read_byte() == 0 && ed.kbd.read_byte() == scan::kRedraw) return true;
   while (!ed.kbd.at_end() && ed.kbd.key_waiting()) ed.kbd.read_byte();
   return false;
@@ -26,17 +34,20 @@ void show_help(Editor& ed, HelpEnd end) {
       ed.clear_rows(2, 20);
       ed.show_message(msg::kHelpHeading);
     }
+    show_device_help(ed, 0);
     if (ed.msg.start_help(mode)) {
       std::string line;
       while (ed.msg.next_help_line(line)) {
         ed.con.write(line);
         if (end == HelpEnd::kKey && ed.kbd.key_waiting()) {
           int k = ed.keyboard_reader();
+          show_device_help(ed, 2);
           if (k == 0x09) break;
         }
       }
     }
     if (end == HelpEnd::kNoWait) return;
+    show_device_help(ed, 1);
     ed.show_guide(guide::kHelpEnd);
     ed.show_message(msg::kHelpEnd);
   } while (resized_before_closing_key(ed));

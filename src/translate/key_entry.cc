@@ -13,9 +13,33 @@ bool writes_braille(int16_t mode) {
   return mode == 3 || mode == 4;
 }
 
+// The next key of the keyboard or of the display. The display's braille keys give the cell
+// code of their pattern, as if it had been typed.
+int typed_or_device_key(const Dictionaries& d, KeyEntryHost& host) {
+  if (!host.device_polled()) return host.keyboard_reader();
+  for (;;) {
+    if (host.key_waiting()) return host.keyboard_reader();
+    if (host.device_input_waiting()) {
+      bool complete = false;
+      int pattern = -1;
+      int k = host.read_device_key(&complete, &pattern);
+      if (complete) return pattern >= 0 ? cell_of_pattern(d, static_cast<uint8_t>(pattern)) : k;
+    }
+    if (!host.device_polled()) return host.keyboard_reader();
+    host.poll_pass();
+  }
+}
+
 // Key entry mode 0: the user types the cell code characters themselves.
-int read_typed_cell(KeyEntryState& st, KeyEntryHost& host) {
-  int k = host.keyboard_reader();
+int read_typed_cell(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
+  int k;
+  if (st.pending_pattern != 0 && host.last_packet_was_braille()) {
+    // Braille keys on the display that opened the line editor: their cell comes first.
+    k = cell_of_pattern(d, st.pending_pattern);
+    st.pending_pattern = 0;
+  } else {
+    k = typed_or_device_key(d, host);
+  }
   if (!writes_braille(host.screen_mode()) || k == 0) return k;
   if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
   if (k >= 0x20 && k <= 0x5F) {
@@ -52,8 +76,11 @@ int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
     if (host.device_input_waiting()) {
       bool complete = false;
       int pattern = -1;
-      result = host.read_device_key(&complete, &pattern);
+      const int device_key = host.read_device_key(&complete, &pattern);
+      // Only a whole packet answers: a keyboard key of the same pass is not lost to a packet
+      // still on its way.
       if (complete) {
+        result = device_key;
         if (pattern >= 0) chord = static_cast<uint8_t>(pattern & 0x3F);
         break;
       }
@@ -113,7 +140,7 @@ int read_cell_key(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) 
   st.entered_cell = 0;
   st.end_key = 0;
   host.ext_code() = 0;
-  if (host.key_entry_mode() == 0) return read_typed_cell(st, host);
+  if (host.key_entry_mode() == 0) return read_typed_cell(st, d, host);
   return read_chord(st, d, host);
 }
 

@@ -20,6 +20,9 @@ class KeyEntryHost {
   virtual uint8_t& ext_code() = 0;
   virtual int key_entry_mode() = 0;
   virtual int32_t chord_timeout() = 0;
+  // Device edition: the display is open with its input on, so it is polled beside the keyboard
+  // also when cell codes are typed.
+  virtual bool device_polled() { return false; }
   // Device edition: received bytes waiting on the braille display link.
   virtual bool device_input_waiting() { return false; }
   // Device edition: reads one device packet. Returns the key it stands for; sets *complete

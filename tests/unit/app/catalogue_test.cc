@@ -263,3 +263,55 @@ TEST(BrailleDigits, NumberAfterTheNumberSign) {
 
 }  // namespace
 }  // namespace hapto
+
+namespace hapto {
+namespace {
+
+const char kHelpBody[] =
+    "-#2\r\n"
+    "EDIT\r\n"
+    "-#3\r\n"
+    "## comment\r\n"
+    "FIRST\r\n"
+    "SECOND\r\n"
+    "END 1111111111\r\n"
+    "AFTER\r\n"
+    "-#99\r\n"
+    "ONE\r\n";
+
+TEST_F(GuideTest, DeviceHelpGoesRoundItsSection) {
+  auto& gdc = guides(kHelpBody);
+  ASSERT_TRUE(gdc.device_help_start(3));
+  EXPECT_EQ(gdc.position, offset_of("## comment"));
+  const char* expected[] = {"FIRST", "SECOND", "END 1111111111", "FIRST", "SECOND"};
+  for (const char* line : expected) {
+    ASSERT_TRUE(gdc.device_help_line());
+    EXPECT_EQ(gdc.line_buffer, line);
+  }
+  gdc.device_help_rewind();
+  ASSERT_TRUE(gdc.device_help_line());
+  EXPECT_EQ(gdc.line_buffer, "FIRST");
+  // A guide lookup in between neither loses the section nor finds the help's lines.
+  EXPECT_EQ(gdc.guide_text(1), "ONE");
+  ASSERT_TRUE(gdc.device_help_line());
+  EXPECT_EQ(gdc.line_buffer, "SECOND");
+  gdc.device_help_rewind();
+  ASSERT_TRUE(gdc.device_help_line());
+  EXPECT_EQ(gdc.line_buffer, "FIRST");
+}
+
+TEST_F(GuideTest, DeviceHelpWithoutItsSection) {
+  auto& gdc = guides(kHelpBody);
+  const long before = gdc.position;
+  EXPECT_FALSE(gdc.device_help_start(9));
+  EXPECT_EQ(gdc.position, before);  // the guides are still found
+  EXPECT_FALSE(gdc.device_help_line());
+  // A section without its closing line runs into what follows, up to the end of the file.
+  ASSERT_TRUE(gdc.device_help_start(2));
+  ASSERT_TRUE(gdc.device_help_line());
+  EXPECT_EQ(gdc.line_buffer, "EDIT");
+  EXPECT_EQ(gdc.guide_text(1), "ONE");
+}
+
+}  // namespace
+}  // namespace hapto

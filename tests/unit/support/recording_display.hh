@@ -19,6 +19,10 @@ class RecordingDisplay : public BrailleDisplay {
     bool mark_end;
   };
 
+  void configure(const DisplayOptions& o) override {
+    options = o;
+    ++configures;
+  }
   int open() override {
     ++opens;
     if (open_result == 0) open_ = true;
@@ -50,7 +54,8 @@ class RecordingDisplay : public BrailleDisplay {
 
   int open_result = 0;
   int cell_count = 8;
-  int opens = 0, closes = 0, drains = 0;
+  int opens = 0, closes = 0, drains = 0, configures = 0;
+  DisplayOptions options;
   std::vector<Line> lines;
   std::deque<DisplayInput> input;
 

@@ -329,3 +329,107 @@ TEST(KeyEntryDeviceTest, BrailleKeyPacketReplacesTheChord) {
 
 }  // namespace
 }  // namespace hapto
+
+namespace hapto {
+namespace {
+
+// A display that sends one packet at pass 3: braille keys with a pattern, or a plain key.
+class TypingDeviceHost : public ScriptHost {
+ public:
+  bool device_polled() override { return true; }
+  bool device_input_waiting() override { return passes >= 3 && !sent; }
+  int read_device_key(bool* complete, int* braille_pattern) override {
+    sent = true;
+    *complete = true;
+    *braille_pattern = pattern;
+    braille = pattern >= 0;
+    return key;
+  }
+  bool last_packet_was_braille() override { return braille; }
+  int pattern = -1;
+  int key = 0;
+  bool sent = false;
+  bool braille = false;
+};
+
+TEST(KeyEntryDeviceTest, TypedCodesComeFromTheDisplayToo) {
+  const Dictionaries d = dictionaries();
+  struct Case {
+    const char* what;
+    int pattern;
+    int key;
+    int result;
+    uint8_t cell;
+  };
+  for (const Case& c : {
+           Case{"braille keys give the cell of their pattern", 0x34, 0, '.', code_of(0x34)},
+           Case{"the dot 8 key alone is the space", -1, ' ', ' ', ' '},
+           Case{"the dot 7 key alone is Enter", -1, '\r', '\r', 0},
+       }) {
+    SCOPED_TRACE(c.what);
+    KeyEntryState st;
+    TypingDeviceHost host;
+    host.entry_mode = 0;
+    host.pattern = c.pattern;
+    host.key = c.key;
+    EXPECT_EQ(read_cell_key(st, d, host), c.result);
+    EXPECT_EQ(st.entered_cell, c.cell);
+    EXPECT_EQ(host.reads, 0);  // the keyboard was only polled
+  }
+}
+
+TEST(KeyEntryDeviceTest, ThePendingPatternOfTheDisplayIsTypedAtOnce) {
+  const Dictionaries d = dictionaries();
+  KeyEntryState st;
+  TypingDeviceHost host;
+  host.entry_mode = 0;
+  host.braille = true;  // the edit screen passed on the display's braille keys
+  st.pending_pattern = 0x20;
+  EXPECT_EQ(read_cell_key(st, d, host), '.');
+  EXPECT_EQ(st.entered_cell, code_of(0x20));
+  EXPECT_EQ(st.pending_pattern, 0);
+  EXPECT_EQ(host.passes, 0);
+}
+
+TEST(KeyEntryDeviceTest, TheKeyboardStillServesWhileTheDisplayIsPolled) {
+  const Dictionaries d = dictionaries();
+  KeyEntryState st;
+  TypingDeviceHost host;
+  host.entry_mode = 0;
+  host.at(1, 'k');
+  EXPECT_EQ(read_cell_key(st, d, host), '.');
+  EXPECT_EQ(st.entered_cell, 'K');
+  EXPECT_FALSE(host.sent);
+}
+
+}  // namespace
+}  // namespace hapto
+
+namespace hapto {
+namespace {
+
+// A display whose packet never completes: its bytes wait, but no read gives a whole packet.
+class HalfPacketHost : public ScriptHost {
+ public:
+  bool device_input_waiting() override { return true; }
+  int read_device_key(bool* complete, int* braille_pattern) override {
+    ++device_reads;
+    *complete = false;
+    *braille_pattern = -1;
+    return 0;
+  }
+  int device_reads = 0;
+};
+
+TEST(KeyEntryDeviceTest, AKeyIsNotLostToAPacketOnItsWay) {
+  const Dictionaries d = dictionaries();
+  KeyEntryState st;
+  HalfPacketHost host;
+  host.keys_from(0, "fq");  // dot 1, then a key that is no dot key
+  EXPECT_EQ(read_cell_key(st, d, host), 'q');
+  EXPECT_EQ(st.entered_cell, code_of(0x20));
+  EXPECT_GE(host.device_reads, 2);
+}
+
+}  // namespace
+}  // namespace hapto
