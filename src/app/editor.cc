@@ -40,8 +40,37 @@ int32_t EditorKeyHost::chord_timeout() {
   return ed_.settings.chord_timeout;
 }
 
+template <class Write>
+void Editor::write_once(const std::string& key, Write write_it) {
+  auto it = shown_.find(key);
+  if (it != shown_.end()) {
+    bool same = true;
+    for (const auto& [row, stamp] : it->second) same = same && watch.stamp(row) == stamp;
+    if (same) return;
+  }
+  std::array<RowWatch::Stamp, RowWatch::kRows + 1> before;
+  for (int r = 0; r <= RowWatch::kRows; ++r) before[r] = watch.stamp(r);
+  write_it();
+  std::vector<std::pair<int, RowWatch::Stamp>> rows;
+  for (int r = 0; r <= RowWatch::kRows; ++r) {
+    if (watch.stamp(r) != before[r]) rows.emplace_back(r, watch.stamp(r));
+  }
+  if (shown_.size() > 256) shown_.clear();  // old entries only ever miss
+  shown_[key] = std::move(rows);
+}
+
 void Editor::show_message(int n) {
-  if (auto text = msg.message_text(n)) con.write(*text);
+  auto text = msg.message_text(n);
+  if (!text) return;
+  // A message that puts the cursor back where it found it (titles, notices) changes only
+  // rows; one that leaves the cursor somewhere (a prompt) is always written.
+  const std::string_view t = *text;
+  const bool keeps_cursor = t.size() >= 6 && t.substr(0, 3) == "[s" && t.ends_with("[u");
+  if (!keeps_cursor) {
+    con.write(t);
+    return;
+  }
+  write_once(*text, [&] { con.write(t); });
 }
 
 std::optional<std::string> Editor::message_text(int n) {
@@ -113,6 +142,7 @@ void Editor::pause(int seconds) {
 int Editor::read_text_line(std::string& out) {
   con.flush();
   kbd.read_line(input, kInputBufferSize - 1);
+  watch.forget_screen();  // the terminal echoed the line itself
   out = input;
   return static_cast<int>(input.size());
 }
@@ -150,17 +180,30 @@ void Editor::show_reading(int row, int first_cell, const char* line) {
     con.save_cursor();
     con.erase_row(row);
     con.restore_cursor();
+    reading.shown_row = 0;
     return;
   }
+  // Anything written over the row since the last reading makes this one a full redraw.
+  if (watch.stamp(row) != reading_stamp_) reading.shown_row = 0;
   hapto::show_reading(reading, dict, con, line ? line : doc.cur.line_buffer, row, first_cell);
+  reading_stamp_ = watch.stamp(row);
+}
+
+bool Editor::reading_shown_on(int row) const {
+  return reading.shown_row == row && watch.stamp(row) == reading_stamp_ &&
+         reading.previous == reading.buffer;
 }
 
 void Editor::position_report() {
-  con.save_cursor();
-  con.move(22, 21);
-  con.write(format_text("P%d-L%d-C%d", {doc.cur.page + 1, doc.cur.line + 1, doc.cur.column + 1}));
-  con.erase_to_end();
-  con.restore_cursor();
+  const std::string text =
+      format_text("P%d-L%d-C%d", {doc.cur.page + 1, doc.cur.line + 1, doc.cur.column + 1});
+  write_once("position report " + text, [&] {
+    con.save_cursor();
+    con.move(22, 21);
+    con.write(text);
+    con.erase_to_end();
+    con.restore_cursor();
+  });
   doc.cur.message_flag = true;
 }
 

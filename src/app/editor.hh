@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "app/catalogue.hh"
 #include "app/loop_state.hh"
@@ -20,6 +23,7 @@
 #include "platform/clock.hh"
 #include "platform/console.hh"
 #include "platform/keyboard.hh"
+#include "platform/row_watch.hh"
 #include "translate/dictionary.hh"
 #include "translate/key_entry.hh"
 #include "translate/reading.hh"
@@ -51,16 +55,17 @@ class EditorKeyHost : public KeyEntryHost {
 // document and the cursor. Passed by reference; there are no globals, so tests can run two.
 struct Editor {
   Editor(Edition e, Keyboard& k, Console& c, Clock& cl)
-      : edition(e), kbd(k), con(c), clock(cl), key_host(*this) {}
+      : edition(e), kbd(k), watch(c), con(watch), clock(cl), key_host(*this) {}
   // An editor with a braille display backend (the device edition).
   Editor(Edition e, Keyboard& k, Console& c, Clock& cl, BrailleDisplay& d)
-      : edition(e), kbd(k), con(c), clock(cl), key_host(*this), display_(&d) {}
+      : edition(e), kbd(k), watch(c), con(watch), clock(cl), key_host(*this), display_(&d) {}
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
   Edition edition;
   Keyboard& kbd;
-  Console& con;
+  RowWatch watch;  // in front of the given console: what each row holds is followed
+  Console& con;    // every screen writes through the watch
   Clock& clock;
 
   std::string program_dir;  // ends with '/' or is empty
@@ -128,12 +133,28 @@ struct Editor {
   bool poll_pass() { return kbd.wait_key(1); }
 
   // The print reading of line on row (the device line refresh comes first in the device
-  // edition); the current line buffer when line is null.
+  // edition); the current line buffer when line is null. Only what differs from what the row
+  // holds is written.
   void show_reading(int row, int first_cell, const char* line = nullptr);
+  // The row shows the reading just built, exactly as it stands (nothing wrote over it since).
+  bool reading_shown_on(int row) const;
   // "P%d-L%d-C%d" on row 22, column 21.
   void position_report();
 
+  // Screen column of the cursor on a cell: the first column of the cell's two-column reading,
+  // where terminals and screen readers find a full-width character; the second with -u.
+  int cursor_column(int column) const {
+    return 2 * column + (settings.cursor_second_column ? 2 : 1);
+  }
+
  private:
+  // Writes what write_it writes, unless the text under this key was written last time and no
+  // row it changed has changed since: a screen reader would read the same text again.
+  template <class Write>
+  void write_once(const std::string& key, Write write_it);
+
+  RowWatch::Stamp reading_stamp_ = 0;  // row stamp right after the reading was written
+  std::unordered_map<std::string, std::vector<std::pair<int, RowWatch::Stamp>>> shown_;
   NullDisplay no_display_;
   BrailleDisplay* display_ = &no_display_;
 };

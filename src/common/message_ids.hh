@@ -48,6 +48,8 @@ inline constexpr int kTitleLineEditorReturn = 131;
 inline constexpr int kCellDeletedAnnounced = 137;  // %s: the cell's reading (the edit screen)
 inline constexpr int kSaveFailed = 160;
 inline constexpr int kLineTooLong = 161;
+// Settings summary: where the screen cursor stands on a cell; add 1 for the second column (-u).
+inline constexpr int kSummaryCursorFirstColumn = 162;
 }  // namespace msg
 
 // Numbers of the guide catalogue's texts (the braille display's lines).

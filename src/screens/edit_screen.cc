@@ -72,20 +72,19 @@ int key_translation(Editor& ed, int key) {
 
 void show_cursor_cell(Editor& ed, int column) {
   const CursorState& cur = ed.doc.cur;
-  if (column >= 0 && column < kLineBufferSize &&
-      static_cast<unsigned char>(cur.line_buffer[column]) >= 0x20) {
-    if (ed.device_active() && ed.settings.hide_reading) {
-      ed.con.move(1, 2 * column + 1);
-    } else {
-      const std::string& r = ed.reading.buffer;
-      size_t at = 2 * static_cast<size_t>(column);
-      std::string cell = at + 2 <= r.size() ? r.substr(at, 2) : std::string();
-      if (cell.find('\0') != std::string::npos) cell.resize(cell.find('\0'));
-      ed.con.move(1, 2 * column + 1);
-      ed.print(cell);
-    }
+  const bool hidden = ed.device_active() && ed.settings.hide_reading;
+  // The cell's reading is written again only where the row is not known to show it: on an
+  // unchanged row a screen reader would otherwise speak it a second time.
+  if (!hidden && column >= 0 && column < kLineBufferSize &&
+      static_cast<unsigned char>(cur.line_buffer[column]) >= 0x20 && !ed.reading_shown_on(1)) {
+    const std::string& r = ed.reading.buffer;
+    size_t at = 2 * static_cast<size_t>(column);
+    std::string cell = at + 2 <= r.size() ? r.substr(at, 2) : std::string();
+    if (cell.find('\0') != std::string::npos) cell.resize(cell.find('\0'));
+    ed.con.move(1, 2 * column + 1);
+    ed.print(cell);
   }
-  ed.con.move(1, 2 * column + 2);
+  ed.con.move(1, ed.cursor_column(column));
 }
 
 void word_move(Editor& ed, const char* buf, int16_t& column) {
@@ -181,7 +180,7 @@ void show_cursor(Cycle& c) {
   } else {
     // After a move by line the cell's reading is not printed again, but the screen cursor
     // still goes to the cell: it would otherwise stay wherever the last output left it.
-    ed.con.move(1, 2 * c.cur.column + 2);
+    ed.con.move(1, ed.cursor_column(c.cur.column));
   }
 }
 

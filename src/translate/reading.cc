@@ -1,7 +1,6 @@
 #include "translate/reading.hh"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "common/constants.hh"
@@ -227,6 +226,11 @@ size_t character_start(const std::string& r, size_t s) {
   return s;
 }
 
+// Whether a character of r starts at byte pos (or pos is its end).
+bool is_boundary(const std::string& r, size_t pos) {
+  return character_start(r, pos) == pos;
+}
+
 }  // namespace
 
 void build_reading(ReadingState& st, const Dictionaries& d, const char* line) {
@@ -243,7 +247,6 @@ void build_reading(ReadingState& st, const Dictionaries& d, const char* line) {
     r += one;
     if (one.size() < 2) break;  // a cell without a full reading ends the reading there
   }
-  st.built_length = r.size();
   if (!r.empty()) {
     foreign_letter_rule(r, cells, n);
     quotation_rule(r, cells, n, st.foreign_quotation);
@@ -255,31 +258,36 @@ void build_reading(ReadingState& st, const Dictionaries& d, const char* line) {
 }
 
 void show_reading(ReadingState& st, const Dictionaries& d, Console& console, const char* line,
-                  int row, int first_cell) {
+                  int row, int /*first_cell*/) {
   build_reading(st, d, line);
   const std::string& r = st.buffer;
-  const size_t c = 2 * static_cast<size_t>(std::clamp(first_cell, 0, kLineBufferSize));
-  size_t s = c;
-  if (!st.cleanup) {
-    // From byte c on the previous reading takes the new one; only an earlier change moves the
-    // start back. Bytes past the end of the previous reading count as changed.
-    const size_t limit = std::min(c, st.built_length);
-    for (size_t i = 0; i < limit; ++i) {
-      if (byte_at(st.previous, i) != byte_at(r, i)) {
-        s = i;
-        break;
-      }
+  size_t s = 0;
+  size_t e = std::string::npos;  // end of what is written; npos: to the end, erasing the rest
+  if (st.shown_row == row) {
+    const std::string& p = st.previous;
+    const size_t n = std::min(p.size(), r.size());
+    size_t i = 0;
+    while (i < n && p[i] == r[i]) ++i;
+    if (i == n && p.size() == r.size()) return;  // the row already shows it
+    s = character_start(r, i);
+    if (p.size() == r.size()) {
+      // Same length (a cell overwritten): the part after the change stands where it was, so
+      // only the changed characters go out. The end must lie between two characters in the
+      // old text as well as in the new one, or half of a full-width character would be left.
+      size_t j = r.size();
+      while (j > i && p[j - 1] == r[j - 1]) --j;
+      e = j;
+      while (e < r.size() && !(is_boundary(r, e) && is_boundary(p, e))) ++e;
     }
   }
-  s = character_start(r, s);
-
-  char head[48];
-  std::snprintf(head, sizeof head, "\x1b[%d;%zuH\x1b[0K\x1b[s", row, s + 1);
-  std::string out = head;
-  if (s < r.size()) out.append(r, s, std::string::npos);
-  out += "\x1b[u";
-  console.write(out);
+  console.move(row, static_cast<int>(s) + 1);
+  if (e == std::string::npos) console.erase_to_end();
+  console.save_cursor();
+  if (s < r.size())
+    console.write(std::string_view(r).substr(s, e == std::string::npos ? e : e - s));
+  console.restore_cursor();
   st.previous = r;
+  st.shown_row = row;
 }
 
 }  // namespace hapto
