@@ -292,7 +292,11 @@ Next view_keys(Cycle& c) {
       return Next::kLoad;
     }
   }
-  if (c.k == '*') return Next::kLoad;
+  if (c.k == '*') {
+    // Asked for by name: the whole reading goes out again, even when the row still shows it.
+    c.ed.reading.shown_row = 0;
+    return Next::kLoad;
+  }
   return Next::kOn;
 }
 
