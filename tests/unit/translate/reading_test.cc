@@ -31,6 +31,8 @@ const std::string kParenEnd = "\x81\x6a";   // ）
 const std::string kSmallA = "\x82\x81";     // ａ
 const std::string kWideSpace = "\x81\x40";  // 　
 const std::string kMiddleDot = "\x81\x45";  // ・
+const std::string kWideComma = "\x81\x43";  // ，
+const std::string kWideStop = "\x81\x44";   // ．
 
 // The reading the test dictionary gives letter L: a hiragana of its own.
 std::string kana(char letter) {
@@ -39,6 +41,10 @@ std::string kana(char letter) {
 // Full-width capital Ａ-Ｚ.
 std::string wide(char letter) {
   return std::string{'\x82', static_cast<char>(letter + 0x1F)};
+}
+// Full-width small letter ａ-ｚ.
+std::string small(char letter) {
+  return std::string{'\x82', static_cast<char>(letter + 0x40)};
 }
 // Full-width digit for the digit cells A-J (J is zero).
 std::string digit(char cell) {
@@ -132,8 +138,16 @@ TEST(ReadingTest, ForeignLetterRule) {
           {"A;B C", kana('A') + kComma + wide('B') + kBlank + kana('C')},
       },
       false);
-  // In clean-up mode the signs before the letters disappear.
-  expect_readings({{";,AB", wide('A') + wide('B')}, {"C;A", kana('C') + wide('A')}}, true);
+  // In clean-up mode the signs before the letters disappear and the letters are lower case
+  // unless a capital sign stands before them: one for the next letter, two for the run.
+  expect_readings(
+      {
+          {";,AB", wide('A') + small('B')},
+          {"C;A", kana('C') + small('A')},
+          {";,,AB C", wide('A') + wide('B') + kWideSpace + kana('C')},
+          {";A,B", small('A') + wide('B')},
+      },
+      true);
 }
 
 TEST(ReadingTest, QuotationRuleWithinOneLine) {
@@ -181,8 +195,40 @@ TEST(ReadingTest, NumberRule) {
           {"#IJK", kNumber + digit('I') + digit('J') + kana('K')},
           {"#A#B", kNumber + digit('A') + kNumber + digit('B')},
           {"A#", kana('A') + kNumber},
+          // Dot 3 and dot 2 keep the number going only between two digits.
+          {"#A'BC", kNumber + digit('A') + kWideComma + digit('B') + digit('C')},
+          {"#A'B1C", kNumber + digit('A') + kWideComma + digit('B') + kWideStop + digit('C')},
+          {"#A1", kNumber + digit('A') + kTsu},
+          {"#A' B", kNumber + digit('A') + kWa + kBlank + kana('B')},
+          {"#A1'B", kNumber + digit('A') + kTsu + kWa + kana('B')},
       },
       false);
+}
+
+TEST(ReadingTest, ConnectorAfterANumberOrLettersAndWeBetweenKana) {
+  const std::string we = "\x82\xef";         // ゑ
+  const std::string connector = "\x81\x5d";  // ‐
+  expect_readings(
+      {
+          {"#A-B", kNumber + digit('A') + connector + kana('B')},
+          {"#A-\"B", kNumber + digit('A') + connector + kPad + kana('B')},  // a prefixed kana
+          {";A-B", kComma + wide('A') + connector + kana('B')},
+          {"#A- B", kNumber + digit('A') + kCornerEnd + kBlank + kana('B')},  // no kana after
+          {"A-B", kana('A') + kCornerEnd + kana('B')},                        // no number before
+          {"#-A", kNumber + kCornerEnd + kana('A')},  // a number sign without a digit
+          {"A6B", kana('A') + we + kana('B')},
+          {"A6\"B", kana('A') + we + kPad + kana('B')},
+          {"A6 B", kana('A') + "a\x82" + kBlank + kana('B')},    // at the end of a word
+          {"#A6B", kNumber + digit('A') + "a\x82" + kana('B')},  // after a digit
+      },
+      false);
+  expect_readings(
+      {
+          {"#A-B", digit('A') + kana('B')},
+          {";,A-B", wide('A') + kana('B')},
+          {"A6B", kana('A') + we + kana('B')},
+      },
+      true);
 }
 
 TEST(ReadingTest, FullWidthRuleJoinsPrefixAndKana) {
