@@ -59,14 +59,35 @@ void Editor::write_once(const std::string& key, Write write_it) {
   shown_[key] = std::move(rows);
 }
 
+void Editor::clear_notice() {
+  notice_clear_due_ = true;
+}
+
+void Editor::settle_notice(std::string_view next) {
+  if (!notice_clear_due_) return;
+  notice_clear_due_ = false;
+  auto clear = msg.message_text(msg::kNoticeCleared);
+  if (!clear) return;
+  // A text that starts by erasing the same row as the clearing does (every notice) takes the
+  // old notice's place by itself.
+  const std::string_view erase = Console::without_restore(*clear);
+  if (!next.empty() && next.starts_with(erase)) return;
+  show_message(msg::kNoticeCleared);
+}
+
+void Editor::flush_frame() {
+  settle_notice();
+  con.flush();
+}
+
 void Editor::show_message(int n) {
   auto text = msg.message_text(n);
   if (!text) return;
+  if (n != msg::kNoticeCleared) settle_notice(*text);
   // A message that puts the cursor back where it found it (titles, notices) changes only
   // rows; one that leaves the cursor somewhere (a prompt) is always written.
   const std::string_view t = *text;
-  const bool keeps_cursor = t.size() >= 6 && t.substr(0, 3) == "[s" && t.ends_with("[u");
-  if (!keeps_cursor) {
+  if (!Console::keeps_cursor(t)) {
     con.write(t);
     return;
   }
@@ -78,7 +99,10 @@ std::optional<std::string> Editor::message_text(int n) {
 }
 
 void Editor::show_message_format(int n, std::initializer_list<FmtArg> args) {
-  if (auto text = msg.message_text(n)) print_format(con, *text, args);
+  auto text = msg.message_text(n);
+  if (!text) return;
+  settle_notice(*text);
+  print_format(con, *text, args);
 }
 
 void Editor::show_guide(int n) {
@@ -89,7 +113,7 @@ void Editor::show_guide(int n) {
 
 int Editor::keyboard_reader() {
   loop.ext_code = 0;
-  con.flush();
+  flush_frame();
   int c = kbd.read_byte();
   if (c == 0x7F) c = 0x08;  // the terminal's Backspace
   if (c >= 0x20) return c;
@@ -125,13 +149,13 @@ void Editor::clear_rows(int first, int last) {
 }
 
 void Editor::flush_keys(bool wait) {
-  con.flush();
+  flush_frame();
   if (wait) kbd.read_byte();
   while (kbd.key_waiting()) kbd.read_byte();
 }
 
 void Editor::pause(int seconds) {
-  con.flush();
+  flush_frame();
   std::time_t start = clock.now();
   while (!kbd.key_waiting()) {
     if (clock.now() > start + seconds) return;
@@ -140,7 +164,7 @@ void Editor::pause(int seconds) {
 }
 
 int Editor::read_text_line(std::string& out) {
-  con.flush();
+  flush_frame();
   kbd.read_line(input, kInputBufferSize - 1);
   watch.forget_screen();  // the terminal echoed the line itself
   out = input;

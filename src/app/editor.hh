@@ -114,7 +114,13 @@ struct Editor {
   std::optional<std::string> message_text(int n);
   // Message n used as a format.
   void show_message_format(int n, std::initializer_list<FmtArg> args);
-  void print(std::string_view sjis) { con.write(sjis); }
+  void print(std::string_view sjis) {
+    settle_notice();
+    con.write(sjis);
+  }
+  // The notice row is to be cleared (message 122) before the next key is read, unless a new
+  // notice takes its place first: the same notice again then writes nothing at all.
+  void clear_notice();
 
   // Guides on the braille display (device edition, link open); nothing otherwise.
   void show_guide(int n);
@@ -152,6 +158,12 @@ struct Editor {
   // row it changed has changed since: a screen reader would read the same text again.
   template <class Write>
   void write_once(const std::string& key, Write write_it);
+  // Writes a due notice clearing, unless `next` (the text about to be shown) replaces it.
+  void settle_notice(std::string_view next = {});
+  // Sends the frame of this key: what is still due first.
+  void flush_frame();
+
+  bool notice_clear_due_ = false;
 
   RowWatch::Stamp reading_stamp_ = 0;  // row stamp right after the reading was written
   std::unordered_map<std::string, std::vector<std::pair<int, RowWatch::Stamp>>> shown_;

@@ -196,7 +196,7 @@ Next read_key(Cycle& c) {
   }
   if (c.cur.message_flag) {
     c.cur.message_flag = false;
-    ed.show_message(msg::kNoticeCleared);
+    ed.clear_notice();
   }
   c.k = key_translation(ed, c.k);
   if (c.k == 'X') {

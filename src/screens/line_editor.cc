@@ -166,7 +166,7 @@ void key_loop(Editor& ed, bool pattern) {
     device_forget_event(ed);
     if (cur.message_flag) {
       cur.message_flag = false;
-      ed.show_message(msg::kNoticeCleared);
+      ed.clear_notice();
     }
     const uint8_t end_key = ed.keys.end_key;
     if (ed.keys.entered_cell > 0x20 || end_key != 0) {

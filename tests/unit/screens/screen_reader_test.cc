@@ -38,6 +38,8 @@ class ScreenReaderTest : public EditorFixture {
     for (int n = 1; n <= 163; ++n) {
       if (n == 24) {
         cat += "$_24;1H$_2Kprompt: \n";
+      } else if (n == 122) {
+        cat += "$_s$_23;1H$_2K$_u\n";  // clears the notice row, as the shipped one does
       } else {
         cat += "$_s$_23;1H$_2K<M" + std::to_string(n) + ">$_u\n";
       }
@@ -146,7 +148,7 @@ TEST_F(ScreenReaderTest, NoticesAndTitlesAlreadyOnTheirRowAreNotWrittenAgain) {
   EXPECT_EQ(con.take(), "");
   ed->show_message(122);  // another text over row 23: the first one shows again after it
   ed->show_message(73);
-  EXPECT_EQ(con.take(), "\x1b[s\x1b[23;1H\x1b[2K<M122>\x1b[u\x1b[s\x1b[23;1H\x1b[2K<M73>\x1b[u");
+  EXPECT_EQ(con.take(), "\x1b[s\x1b[23;1H\x1b[2K\x1b[u\x1b[s\x1b[23;1H\x1b[2K<M73>\x1b[u");
   ed->clear_rows(23, 23);
   con.take();
   ed->show_message(73);
@@ -155,6 +157,17 @@ TEST_F(ScreenReaderTest, NoticesAndTitlesAlreadyOnTheirRowAreNotWrittenAgain) {
   ed->show_message(24);
   ed->show_message(24);
   EXPECT_EQ(con.take(), "\x1b[24;1H\x1b[2Kprompt: \x1b[24;1H\x1b[2Kprompt: ");
+}
+
+TEST_F(ScreenReaderTest, TheSameNoticeForTheNextKeyWritesNothing) {
+  open_catalogue();
+  open_document("AB\r\n");
+  const auto frames = edit_frames({scan::kUp, scan::kUp, scan::kRight}, "");
+  ASSERT_GE(frames.size(), 4u);
+  const std::string first_line = "\x1b[s\x1b[23;1H\x1b[2K<M73>\x1b[u";
+  EXPECT_EQ(frames[1], first_line + at(1));  // the notice takes the place of the entry's
+  EXPECT_EQ(frames[2], at(1));               // the same notice again: only the cursor
+  EXPECT_EQ(frames[3], at(3) + "\x1b[s\x1b[23;1H\x1b[2K\x1b[u");  // cleared with the key
 }
 
 TEST_F(ScreenReaderTest, PositionReportOnlyWhenItChanged) {
