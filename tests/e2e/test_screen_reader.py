@@ -49,6 +49,18 @@ class CursorColumn(EditorTest):
                 ed.close()
 
 
+class Reading(EditorTest):
+    def test_numbers_and_letters_in_both_modes(self):
+        doc = HEADER_NEW + b"#AB'CDE-F0 ;,A-@%C 8,JOHN0\r\n"
+        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": doc})
+        row = ed.wait_for(lambda s: "えん" in s.split("\n")[0]).split("\n")[0]
+        for part in ("数１２，３４５‐", "えん■、六Ａ‐", "きゅう■｛六ＪＯＨＮ｝"):
+            self.assertIn(part, row.replace(" ", ""))
+        ed.type("M")  # clean-up mode
+        row = ed.wait_for(lambda s: "Ｊｏｈｎ" in s.split("\n")[0]).split("\n")[0]
+        self.assertEqual(row.strip(), "１２，３４５えん　Ａきゅう　Ｊｏｈｎ")
+
+
 class PtyEditor:
     """The editor on a pseudo-terminal of 80x25; every byte it writes is read back."""
 
