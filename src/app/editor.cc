@@ -43,8 +43,58 @@ int32_t EditorKeyHost::chord_timeout() {
   return ed_.settings.chord_timeout;
 }
 
+template <class Write>
+void Editor::write_once(const std::string& key, Write write_it) {
+  auto it = shown_.find(key);
+  if (it != shown_.end()) {
+    bool same = true;
+    for (const auto& [row, stamp] : it->second) same = same && watch.stamp(row) == stamp;
+    if (same) return;
+  }
+  std::array<RowWatch::Stamp, RowWatch::kRows + 1> before;
+  for (int r = 0; r <= RowWatch::kRows; ++r) before[r] = watch.stamp(r);
+  write_it();
+  std::vector<std::pair<int, RowWatch::Stamp>> rows;
+  for (int r = 0; r <= RowWatch::kRows; ++r) {
+    if (watch.stamp(r) != before[r]) rows.emplace_back(r, watch.stamp(r));
+  }
+  if (shown_.size() > 256) shown_.clear();  // old entries only ever miss
+  shown_[key] = std::move(rows);
+}
+
+void Editor::clear_notice() {
+  notice_clear_due_ = true;
+}
+
+void Editor::settle_notice(std::string_view next) {
+  if (!notice_clear_due_) return;
+  notice_clear_due_ = false;
+  auto clear = msg.message_text(msg::kNoticeCleared);
+  if (!clear) return;
+  // A text that starts by erasing the same row as the clearing does (every notice) takes the
+  // old notice's place by itself.
+  const std::string_view erase = Console::without_restore(*clear);
+  if (!next.empty() && next.starts_with(erase)) return;
+  show_message(msg::kNoticeCleared);
+}
+
+void Editor::flush_frame() {
+  settle_notice();
+  con.flush();
+}
+
 void Editor::show_message(int n) {
-  if (auto text = msg.message_text(n)) con.write(*text);
+  auto text = msg.message_text(n);
+  if (!text) return;
+  if (n != msg::kNoticeCleared) settle_notice(*text);
+  // A message that puts the cursor back where it found it (titles, notices) changes only
+  // rows; one that leaves the cursor somewhere (a prompt) is always written.
+  const std::string_view t = *text;
+  if (!Console::keeps_cursor(t)) {
+    con.write(t);
+    return;
+  }
+  write_once(*text, [&] { con.write(t); });
 }
 
 std::optional<std::string> Editor::message_text(int n) {
@@ -52,7 +102,10 @@ std::optional<std::string> Editor::message_text(int n) {
 }
 
 void Editor::show_message_format(int n, std::initializer_list<FmtArg> args) {
-  if (auto text = msg.message_text(n)) print_format(con, *text, args);
+  auto text = msg.message_text(n);
+  if (!text) return;
+  settle_notice(*text);
+  print_format(con, *text, args);
 }
 
 void Editor::show_guide(int n) {
@@ -71,7 +124,7 @@ void Editor::show_guide_with(int n, std::string_view suffix) {
 
 int Editor::keyboard_reader() {
   loop.ext_code = 0;
-  con.flush();
+  flush_frame();
   int c = kbd.read_byte();
   if (c == 0x7F) c = 0x08;  // the terminal's Backspace
   if (c >= 0x20) return c;
@@ -107,14 +160,14 @@ void Editor::clear_rows(int first, int last) {
 }
 
 void Editor::flush_keys(bool wait) {
-  con.flush();
+  flush_frame();
   if (wait) kbd.read_byte();
   // At the end of input a key always "waits" (ESC), so draining stops there.
   while (!kbd.at_end() && kbd.key_waiting()) kbd.read_byte();
 }
 
 void Editor::pause(int seconds) {
-  con.flush();
+  flush_frame();
   std::time_t start = clock.now();
   while (!kbd.key_waiting()) {
     if (clock.now() > start + seconds) return;
@@ -123,8 +176,9 @@ void Editor::pause(int seconds) {
 }
 
 int Editor::read_text_line(std::string& out) {
-  con.flush();
+  flush_frame();
   kbd.read_line(input, kInputBufferSize - 1);
+  watch.forget_screen();  // the terminal echoed the line itself
   out = input;
   return static_cast<int>(input.size());
 }
@@ -162,22 +216,35 @@ void Editor::show_reading(int row, int first_cell, const char* line) {
     con.save_cursor();
     con.erase_row(row);
     con.restore_cursor();
+    reading.shown_row = 0;
     return;
   }
+  // Anything written over the row since the last reading makes this one a full redraw.
+  if (watch.stamp(row) != reading_stamp_) reading.shown_row = 0;
   hapto::show_reading(reading, dict, con, line ? line : doc.cur.line_buffer, row, first_cell);
+  reading_stamp_ = watch.stamp(row);
+}
+
+bool Editor::reading_shown_on(int row) const {
+  return reading.shown_row == row && watch.stamp(row) == reading_stamp_ &&
+         reading.previous == reading.buffer;
 }
 
 void Editor::position_report() {
   device_position_report(*this);
-  con.save_cursor();
-  con.move(22, 21);
-  con.write(format_text("P%d-L%d-C%d", {doc.cur.page + 1, doc.cur.line + 1, doc.cur.column + 1}));
-  con.erase_to_end();
-  con.restore_cursor();
+  const std::string text =
+      format_text("P%d-L%d-C%d", {doc.cur.page + 1, doc.cur.line + 1, doc.cur.column + 1});
+  write_once("position report " + text, [&] {
+    con.save_cursor();
+    con.move(22, 21);
+    con.write(text);
+    con.erase_to_end();
+    con.restore_cursor();
+  });
   if (device_active()) {
     // The report stays on the display until a key: the keyboard's is taken with any behind
     // it, the display's is dropped below.
-    con.flush();
+    flush_frame();
     while (device_active()) {
       if (kbd.key_waiting()) {
         flush_keys(false);

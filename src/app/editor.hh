@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "app/catalogue.hh"
 #include "app/loop_state.hh"
@@ -22,6 +25,7 @@
 #include "platform/command_runner.hh"
 #include "platform/console.hh"
 #include "platform/keyboard.hh"
+#include "platform/row_watch.hh"
 #include "translate/dictionary.hh"
 #include "translate/key_entry.hh"
 #include "translate/reading.hh"
@@ -54,16 +58,17 @@ class EditorKeyHost : public KeyEntryHost {
 // document and the cursor. Passed by reference; there are no globals, so tests can run two.
 struct Editor {
   Editor(Edition e, Keyboard& k, Console& c, Clock& cl)
-      : edition(e), kbd(k), con(c), clock(cl), key_host(*this) {}
+      : edition(e), kbd(k), watch(c), con(watch), clock(cl), key_host(*this) {}
   // An editor with a braille display backend (the device edition).
   Editor(Edition e, Keyboard& k, Console& c, Clock& cl, BrailleDisplay& d)
-      : edition(e), kbd(k), con(c), clock(cl), key_host(*this), display_(&d) {}
+      : edition(e), kbd(k), watch(c), con(watch), clock(cl), key_host(*this), display_(&d) {}
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
   Edition edition;
   Keyboard& kbd;
-  Console& con;
+  RowWatch watch;  // in front of the given console: what each row holds is followed
+  Console& con;    // every screen writes through the watch
   Clock& clock;
 
   std::string program_dir;  // ends with '/' or is empty
@@ -114,7 +119,13 @@ struct Editor {
   std::optional<std::string> message_text(int n);
   // Message n used as a format.
   void show_message_format(int n, std::initializer_list<FmtArg> args);
-  void print(std::string_view sjis) { con.write(sjis); }
+  void print(std::string_view sjis) {
+    settle_notice();
+    con.write(sjis);
+  }
+  // The notice row is to be cleared (message 122) before the next key is read, unless a new
+  // notice takes its place first: the same notice again then writes nothing at all.
+  void clear_notice();
 
   // Guides on the braille display (device edition, link open); nothing otherwise.
   void show_guide(int n);
@@ -139,12 +150,34 @@ struct Editor {
   bool poll_pass() { return kbd.wait_key(1); }
 
   // The print reading of line on row (the device line refresh comes first in the device
-  // edition); the current line buffer when line is null.
+  // edition); the current line buffer when line is null. Only what differs from what the row
+  // holds is written.
   void show_reading(int row, int first_cell, const char* line = nullptr);
+  // The row shows the reading just built, exactly as it stands (nothing wrote over it since).
+  bool reading_shown_on(int row) const;
   // "P%d-L%d-C%d" on row 22, column 21.
   void position_report();
 
+  // Screen column of the cursor on a cell: the first column of the cell's two-column reading,
+  // where terminals and screen readers find a full-width character; the second with -u.
+  int cursor_column(int column) const {
+    return 2 * column + (settings.cursor_second_column ? 2 : 1);
+  }
+
  private:
+  // Writes what write_it writes, unless the text under this key was written last time and no
+  // row it changed has changed since: a screen reader would read the same text again.
+  template <class Write>
+  void write_once(const std::string& key, Write write_it);
+  // Writes a due notice clearing, unless `next` (the text about to be shown) replaces it.
+  void settle_notice(std::string_view next = {});
+  // Sends the frame of this key: what is still due first.
+  void flush_frame();
+
+  bool notice_clear_due_ = false;
+
+  RowWatch::Stamp reading_stamp_ = 0;  // row stamp right after the reading was written
+  std::unordered_map<std::string, std::vector<std::pair<int, RowWatch::Stamp>>> shown_;
   NullDisplay no_display_;
   BrailleDisplay* display_ = &no_display_;
   ShellCommandRunner shell_{kbd, &con};

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/device_link.hh"
 #include "app/editor.hh"
@@ -306,6 +307,20 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
   if (ed.state_dir != ed.program_dir) {
     read_settings(ed.settings, find_own_file(ed.state_dir, "HAPTO.cfg"), edition, &opener);
   }
+
+  // Options the command line may carry as well as the settings file, wherever they stand;
+  // the other words keep their places among themselves.
+  std::vector<char*> words;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && is_command_line_option(argv[i])) {
+      apply_option_line(ed.settings, argv[i], edition);
+    } else {
+      words.push_back(argv[i]);
+    }
+  }
+  words.push_back(nullptr);
+  argc = static_cast<int>(words.size()) - 1;
+  argv = words.data();
 
   // A key typed before the editor started: the user did not mean this run.
   if (kbd.key_waiting()) {

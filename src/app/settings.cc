@@ -63,6 +63,9 @@ void apply_option_line(Settings& s, const std::string& line, Edition edition) {
       s.timeout_divisor = option_number(line, 2);
       if (s.timeout_divisor < 1) s.timeout_divisor = 100;
       break;
+    case 'u':
+      s.cursor_second_column = true;
+      break;
     default:
       if (!device) return;
       switch (opt) {
@@ -93,6 +96,10 @@ void apply_option_line(Settings& s, const std::string& line, Edition edition) {
           break;
       }
   }
+}
+
+bool is_command_line_option(std::string_view word) {
+  return word == "-u";
 }
 
 void read_settings(Settings& s, const std::string& path, Edition edition,

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/constants.hh"
 
@@ -22,6 +23,7 @@ struct Settings {
   int16_t lines_per_page = 18;             // -p
   int16_t output_width = 28;               // -q
   int16_t timeout_divisor = 100;           // -s
+  bool cursor_second_column = false;       // -u: the screen cursor on a cell's second column
   bool device_header_variant = false;      // -w
   bool device_link = false;                // -x: also the state of the link between passes
   bool device_input = false;               // -y
@@ -49,5 +51,9 @@ void read_settings(Settings& s, const std::string& path, Edition edition, Device
 
 // Applies one option line (already cut at its line end); exposed for tests.
 void apply_option_line(Settings& s, const std::string& line, Edition edition);
+
+// A command-line word that is an option line of its own ("-u"); other words keep the meaning
+// their position gives them.
+bool is_command_line_option(std::string_view word);
 
 }  // namespace hapto

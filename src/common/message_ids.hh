@@ -145,6 +145,8 @@ inline constexpr int kMadeEditable = 158;
 inline constexpr int kMadeReadOnly = 159;
 inline constexpr int kSaveFailed = 160;
 inline constexpr int kLineTooLong = 161;
+// Settings summary: where the screen cursor stands on a cell; add 1 for the second column (-u).
+inline constexpr int kSummaryCursorFirstColumn = 162;
 inline constexpr int kNoTerminal = 175;  // standard input is no terminal: the run is refused
 }  // namespace msg
 

@@ -27,4 +27,19 @@ void Console::restore_cursor() {
   write("\x1b[u");
 }
 
+namespace {
+constexpr std::string_view kSave = "\x1b[s";
+constexpr std::string_view kRestore = "\x1b[u";
+}  // namespace
+
+bool Console::keeps_cursor(std::string_view text) {
+  return text.size() >= kSave.size() + kRestore.size() && text.starts_with(kSave) &&
+         text.ends_with(kRestore);
+}
+
+std::string_view Console::without_restore(std::string_view text) {
+  if (text.ends_with(kRestore)) text.remove_suffix(kRestore.size());
+  return text;
+}
+
 }  // namespace hapto

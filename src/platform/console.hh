@@ -23,6 +23,11 @@ class Console {
   void erase_row(int row);         // the whole row; the cursor is left at its column 1
   void save_cursor();
   void restore_cursor();
+
+  // The text saves the cursor first and restores it last: it leaves the cursor where it was.
+  static bool keeps_cursor(std::string_view text);
+  // The text without the cursor restore it ends with, if it does.
+  static std::string_view without_restore(std::string_view text);
 };
 
 }  // namespace hapto

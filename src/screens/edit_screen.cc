@@ -91,20 +91,19 @@ int key_translation(Editor& ed, int key) {
 
 void show_cursor_cell(Editor& ed, int column) {
   const CursorState& cur = ed.doc.cur;
-  if (column >= 0 && column < kLineBufferSize &&
-      static_cast<unsigned char>(cur.line_buffer[column]) >= 0x20) {
-    if (ed.device_active() && ed.settings.hide_reading) {
-      ed.con.move(1, 2 * column + 1);
-    } else {
-      const std::string& r = ed.reading.buffer;
-      size_t at = 2 * static_cast<size_t>(column);
-      std::string cell = at + 2 <= r.size() ? r.substr(at, 2) : std::string();
-      if (cell.find('\0') != std::string::npos) cell.resize(cell.find('\0'));
-      ed.con.move(1, 2 * column + 1);
-      ed.print(cell);
-    }
+  const bool hidden = ed.device_active() && ed.settings.hide_reading;
+  // The cell's reading is written again only where the row is not known to show it: on an
+  // unchanged row a screen reader would otherwise speak it a second time.
+  if (!hidden && column >= 0 && column < kLineBufferSize &&
+      static_cast<unsigned char>(cur.line_buffer[column]) >= 0x20 && !ed.reading_shown_on(1)) {
+    const std::string& r = ed.reading.buffer;
+    size_t at = 2 * static_cast<size_t>(column);
+    std::string cell = at + 2 <= r.size() ? r.substr(at, 2) : std::string();
+    if (cell.find('\0') != std::string::npos) cell.resize(cell.find('\0'));
+    ed.con.move(1, 2 * column + 1);
+    ed.print(cell);
   }
-  ed.con.move(1, 2 * column + 2);
+  ed.con.move(1, ed.cursor_column(column));
 }
 
 void word_move(Editor& ed, const char* buf, int16_t& column) {
@@ -204,7 +203,7 @@ void show_cursor(Cycle& c) {
   } else {
     // After a move by line the cell's reading is not printed again, but the screen cursor
     // still goes to the cell: it would otherwise stay wherever the last output left it.
-    ed.con.move(1, 2 * c.cur.column + 2);
+    ed.con.move(1, ed.cursor_column(c.cur.column));
   }
 }
 
@@ -247,7 +246,7 @@ Next read_key(Cycle& c) {
   }
   if (c.cur.message_flag) {
     c.cur.message_flag = false;
-    ed.show_message(msg::kNoticeCleared);
+    ed.clear_notice();
   }
   c.k = key_translation(ed, c.k);
   if (c.k == 'X') {
@@ -343,13 +342,18 @@ Next view_keys(Cycle& c) {
       return Next::kLoad;
     }
   }
-  if (c.k == '*') return Next::kLoad;
+  if (c.k == '*') {
+    // Asked for by name: the whole reading goes out again, even when the row still shows it.
+    c.ed.reading.shown_row = 0;
+    return Next::kLoad;
+  }
   if (c.ext == scan::kRedraw) {
     // The terminal changed its size: the title and the rows above it are drawn again, as on
     // entry, and the line is shown again as '*' shows it.
     c.ed.show_message(msg::kTitleEdit);
     c.ed.clear_rows(1, 20);
     c.cur.message_flag = true;
+    c.ed.reading.shown_row = 0;
     return Next::kLoad;
   }
   return Next::kOn;

@@ -76,7 +76,7 @@ void notice(Editor& ed, int n) {
 }
 
 void place_screen_cursor(Editor& ed, int column) {
-  ed.con.move(1, 2 * column + 1);
+  ed.con.move(1, ed.cursor_column(column));
 }
 
 // Text mode entry: the current line goes into the line buffer and every later line into the
@@ -178,7 +178,7 @@ void key_loop(Editor& ed, bool pattern) {
     device_forget_event(ed);
     if (cur.message_flag) {
       cur.message_flag = false;
-      ed.show_message(msg::kNoticeCleared);
+      ed.clear_notice();
     }
     if (loop.ext_code == scan::kRedraw) {
       redraw(ed, pattern);
@@ -196,6 +196,7 @@ void key_loop(Editor& ed, bool pattern) {
       } else {
         put_into_pattern(ed);
         ed.show_reading(1, 0);
+        place_screen_cursor(ed, cur.column);
         // A chord ended by ESC or Ctrl+Q has also changed the screen mode: leave then.
         if (loop.ext_code == 0 && loop.screen_mode == mode) continue;
       }
@@ -504,7 +505,6 @@ int cursor_key_in_line(Editor& ed, int key) {
       break;
   }
   device_line_refresh(ed, cur.column);
-  place_screen_cursor(ed, cur.column);
   show_cursor_cell(ed, cur.column);
   return key;
 }

@@ -76,26 +76,6 @@ void number_command(Editor& ed, int prompt, int done, int16_t& setting) {
   ed.show_message_format(done, {static_cast<int>(setting)});
 }
 
-void link_on(Editor& ed) {
-  if (!ed.display().is_open() && ed.display().open() == 0) {
-    ed.settings.device_link = true;
-    ed.settings.device_input = true;
-    ed.pause(1);
-  }
-  ed.show_message(ed.display().is_open() ? msg::kLinkOpen : msg::kLinkClosed);
-}
-
-void link_off(Editor& ed) {
-  if (ed.display().is_open()) {
-    ed.show_guide(guide::kLinkClosing);
-    ed.pause(1);
-    ed.display().close();
-  }
-  ed.settings.device_link = false;
-  ed.settings.device_input = false;
-  ed.show_message(msg::kLinkClosed);
-}
-
 // The keys that only the device edition knows; true when key was one of them.
 bool device_command(Editor& ed, int key) {
   Settings& s = ed.settings;
@@ -109,19 +89,17 @@ bool device_command(Editor& ed, int key) {
       ed.show_message(msg::kReadingHidden);
       return true;
     case 'r':
-      link_off(ed);
+      device_link_switch_off(ed);
+      ed.show_message(msg::kLinkClosed);
       return true;
     case 'R':
-      link_on(ed);
+      ed.show_message(device_link_switch_on(ed) ? msg::kLinkOpen : msg::kLinkClosed);
       return true;
     case 'T':
-      if (ed.display().is_open()) {
-        s.device_input = true;
-        ed.show_message(msg::kDeviceInputOn);
-      }
+      if (device_input_switch_on(ed)) ed.show_message(msg::kDeviceInputOn);
       return true;
     case 't':
-      s.device_input = false;
+      device_input_switch_off(ed);
       ed.show_message(msg::kDeviceInputOff);
       return true;
     default:
@@ -274,6 +252,7 @@ void settings_summary(Editor& ed) {
   ed.show_message(msg::kSummaryBackup0 + (s.backup_on_save ? 1 : 0));
   ed.show_message(msg::kSummaryInsert0 + (s.insert_mode != 0 ? 1 : 0));
   ed.show_message(msg::kSummaryAnnounce0 + (s.announce_deletions ? 1 : 0));
+  ed.show_message(msg::kSummaryCursorFirstColumn + (s.cursor_second_column ? 1 : 0));
   if (s.indent > 0) ed.show_message_format(msg::kSummaryIndent, {static_cast<int>(s.indent)});
   ed.show_message_format(msg::kSummaryFormat,
                          {static_cast<int>(s.lines_per_page), static_cast<int>(s.line_width)});

@@ -1,8 +1,8 @@
 #include "translate/reading.hh"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "common/constants.hh"
 #include "platform/console.hh"
@@ -34,6 +34,10 @@ constexpr std::string_view kWideApos = "\x81\x66";   // ’
 constexpr std::string_view kWideMinus = "\x81\x7c";  // −
 constexpr std::string_view kWideBrace = "\x81\x70";  // ｝
 constexpr std::string_view kWideZero = "\x82\x4f";   // ０
+constexpr std::string_view kConnector = "\x81\x5d";  // ‐
+constexpr std::string_view kWe = "\x82\xef";         // ゑ
+// Two half-width spaces: a place the clean-up removes (the padding of the full-width rule).
+constexpr std::string_view kPadding = "  ";
 
 uint8_t byte_at(const std::string& s, size_t i) {
   return i < s.size() ? static_cast<uint8_t>(s[i]) : 0;
@@ -41,10 +45,6 @@ uint8_t byte_at(const std::string& s, size_t i) {
 
 bool is_letter_code(uint8_t c) {
   return c >= 'A' && c <= 'Z';
-}
-
-std::string wide_letter(uint8_t code) {
-  return std::string{'\x82', static_cast<char>(code + 0x1F)};
 }
 
 // Writes a full-width character into the 2-byte place of cell i, when that place is still
@@ -64,39 +64,84 @@ bool wide_letter_at(const std::string& r, size_t pos) {
   return (b >= 0x60 && b <= 0x79) || (b >= 0x81 && b <= 0x9A);
 }
 
-// A letter after the foreign-letter sign is a Latin capital; the capital sign keeps the run going.
-void foreign_letter_rule(std::string& r, const uint8_t* cells, size_t n) {
+// Clean-up mode reads letters in lower case unless capital signs stand before them: one sign
+// makes the next letter a capital, two every letter to the end of the run. The raw reading
+// keeps every letter a capital, its signs showing beside them.
+class LetterCase {
+ public:
+  explicit LetterCase(bool cleanup) : cleanup_(cleanup) {}
+  void capital_sign() {
+    if (++signs_ >= 2) whole_run_ = true;
+  }
+  std::string letter(uint8_t code) {
+    const bool capital = !cleanup_ || whole_run_ || signs_ == 1;
+    signs_ = 0;
+    return std::string{'\x82', static_cast<char>(code + (capital ? 0x1F : 0x40))};
+  }
+  void end_run() {
+    signs_ = 0;
+    whole_run_ = false;
+  }
+
+ private:
+  bool cleanup_;
+  int signs_ = 0;
+  bool whole_run_ = false;
+};
+
+// After the foreign-letter sign the letters are Latin; the capital sign keeps the run going.
+// Records in run_ends the cell that ended each run of at least one letter.
+void foreign_letter_rule(std::string& r, const uint8_t* cells, size_t n, bool cleanup,
+                         std::vector<size_t>& run_ends) {
   size_t i = 0;
   while (i < n) {
     if (cells[i] != ';') {
       ++i;
       continue;
     }
+    LetterCase letters(cleanup);
+    bool any = false;
     size_t j = i + 1;
     while (j < n && (is_letter_code(cells[j]) || cells[j] == ',')) {
-      if (cells[j] != ',') put_cell(r, j, wide_letter(cells[j]));
+      if (cells[j] == ',') {
+        letters.capital_sign();
+      } else {
+        put_cell(r, j, letters.letter(cells[j]));
+        any = true;
+      }
       ++j;
     }
+    if (any) run_ends.push_back(j);
     i = j;
   }
 }
 
 // Inside a foreign-language quotation letters and punctuation read as Latin text. An open
-// quotation stays open into the next line.
-void quotation_rule(std::string& r, const uint8_t* cells, size_t n, bool& open) {
+// quotation stays open into the next line. In clean-up mode the two quotation marks have no
+// print form (their places are padding, which the clean-up removes).
+void quotation_rule(std::string& r, const uint8_t* cells, size_t n, bool& open, bool cleanup) {
   size_t i = 0;
   for (;;) {
     if (!open) {
       while (i < n && cells[i] != '8') ++i;
       if (i >= n) return;
+      if (cleanup) put_cell(r, i, kPadding);
       open = true;
       ++i;
     }
+    LetterCase letters(cleanup);
     for (; i < n; ++i) {
       const uint8_t c = cells[i];
       if (is_letter_code(c)) {
-        put_cell(r, i, wide_letter(c));
-      } else if (c == '1') {
+        put_cell(r, i, letters.letter(c));
+        continue;
+      }
+      if (c == ',') {
+        letters.capital_sign();
+        continue;
+      }
+      letters.end_run();
+      if (c == '1') {
         put_cell(r, i, kWideComma);
       } else if (c == '2') {
         put_cell(r, i, kWideSemi);
@@ -109,7 +154,7 @@ void quotation_rule(std::string& r, const uint8_t* cells, size_t n, bool& open) 
       } else if (c == '-') {
         put_cell(r, i, kWideMinus);
       } else if (c == '0') {
-        put_cell(r, i, kWideBrace);
+        put_cell(r, i, cleanup ? kPadding : kWideBrace);
         open = false;
         ++i;
         break;
@@ -119,8 +164,14 @@ void quotation_rule(std::string& r, const uint8_t* cells, size_t n, bool& open) 
   }
 }
 
-// After a number sign the letter cells a-j are digits and dot 2 is the decimal point.
-void number_rule(std::string& r, const uint8_t* cells, size_t n) {
+bool is_digit_code(uint8_t c) {
+  return c >= 'A' && c <= 'J';
+}
+
+// After a number sign the letter cells a-j are digits. Between two digits, dot 3 is the
+// thousands separator and dot 2 the decimal point; anywhere else they end the number, as
+// every other cell does. Records in run_ends the cell that ended each number with a digit.
+void number_rule(std::string& r, const uint8_t* cells, size_t n, std::vector<size_t>& run_ends) {
   size_t i = 0;
   while (i < n) {
     if (cells[i] != '#') {
@@ -129,19 +180,65 @@ void number_rule(std::string& r, const uint8_t* cells, size_t n) {
     }
     size_t j = i + 1;
     if (j < n && cells[j] == '\'') ++j;
+    bool digit_before = false;
     for (; j < n; ++j) {
       const uint8_t c = cells[j];
       if (c >= 'A' && c <= 'I') {
         put_cell(r, j, std::string{'\x82', static_cast<char>(c + 0x0F)});
       } else if (c == 'J') {
         put_cell(r, j, kWideZero);
-      } else if (c == '1') {
-        put_cell(r, j, kWideStop);
+      } else if ((c == '1' || c == '\'') && digit_before && j + 1 < n &&
+                 is_digit_code(cells[j + 1])) {
+        put_cell(r, j, c == '1' ? kWideStop : kWideComma);
+        digit_before = false;
+        continue;
       } else {
         break;
       }
+      digit_before = true;
     }
+    if (digit_before) run_ends.push_back(j);
     i = j;
+  }
+}
+
+bool kana_at(const std::string& r, size_t cell) {
+  const size_t pos = 2 * cell;
+  return byte_at(r, pos) == 0x82 && byte_at(r, pos + 1) >= 0x9F && byte_at(r, pos + 1) <= 0xF1;
+}
+
+// The cells that join the kana after them into one sound (voiced, semi-voiced, contracted and
+// special sound signs).
+bool is_sound_prefix(uint8_t c) {
+  return c == '"' || c == ',' || c == '@' || c == '^' || c == '.' || c == '_' || c == '5' ||
+         c == '4';
+}
+
+// Cell i begins a kana: a kana cell, or a sound prefix followed by one.
+bool kana_starts(const std::string& r, const uint8_t* cells, size_t n, size_t i) {
+  if (i >= n) return false;
+  if (kana_at(r, i)) return true;
+  return is_sound_prefix(cells[i]) && i + 1 < n && kana_at(r, i + 1);
+}
+
+// The connector (dots 3-6) between a number or a letter run and the kana after it only keeps
+// the two apart: a neutral mark of its own in the raw reading, nothing after clean-up. It is
+// never a corner bracket.
+void connector_rule(std::string& r, const uint8_t* cells, size_t n,
+                    const std::vector<size_t>& run_ends, bool cleanup) {
+  for (size_t j : run_ends) {
+    if (j < n && cells[j] == '-' && kana_starts(r, cells, n, j + 1)) {
+      put_cell(r, j, cleanup ? kPadding : kConnector);
+    }
+  }
+}
+
+// Dots 2-3-5 inside a word of kana are the kana ゑ; elsewhere they stay the exclamation mark.
+void we_rule(std::string& r, const uint8_t* cells, size_t n) {
+  for (size_t j = 1; j + 1 < n; ++j) {
+    if (cells[j] == '6' && kana_at(r, j - 1) && kana_starts(r, cells, n, j + 1)) {
+      put_cell(r, j, kWe);
+    }
   }
 }
 
@@ -227,6 +324,11 @@ size_t character_start(const std::string& r, size_t s) {
   return s;
 }
 
+// Whether a character of r starts at byte pos (or pos is its end).
+bool is_boundary(const std::string& r, size_t pos) {
+  return character_start(r, pos) == pos;
+}
+
 }  // namespace
 
 void build_reading(ReadingState& st, const Dictionaries& d, const char* line) {
@@ -243,11 +345,13 @@ void build_reading(ReadingState& st, const Dictionaries& d, const char* line) {
     r += one;
     if (one.size() < 2) break;  // a cell without a full reading ends the reading there
   }
-  st.built_length = r.size();
   if (!r.empty()) {
-    foreign_letter_rule(r, cells, n);
-    quotation_rule(r, cells, n, st.foreign_quotation);
-    number_rule(r, cells, n);
+    std::vector<size_t> run_ends;  // cells right after a number or a letter run
+    foreign_letter_rule(r, cells, n, st.cleanup, run_ends);
+    quotation_rule(r, cells, n, st.foreign_quotation, st.cleanup);
+    number_rule(r, cells, n, run_ends);
+    connector_rule(r, cells, n, run_ends, st.cleanup);
+    we_rule(r, cells, n);
     apply_fullwidth(d, r);
     bracket_rule(r);
   }
@@ -255,31 +359,36 @@ void build_reading(ReadingState& st, const Dictionaries& d, const char* line) {
 }
 
 void show_reading(ReadingState& st, const Dictionaries& d, Console& console, const char* line,
-                  int row, int first_cell) {
+                  int row, int /*first_cell*/) {
   build_reading(st, d, line);
   const std::string& r = st.buffer;
-  const size_t c = 2 * static_cast<size_t>(std::clamp(first_cell, 0, kLineBufferSize));
-  size_t s = c;
-  if (!st.cleanup) {
-    // From byte c on the previous reading takes the new one; only an earlier change moves the
-    // start back. Bytes past the end of the previous reading count as changed.
-    const size_t limit = std::min(c, st.built_length);
-    for (size_t i = 0; i < limit; ++i) {
-      if (byte_at(st.previous, i) != byte_at(r, i)) {
-        s = i;
-        break;
-      }
+  size_t s = 0;
+  size_t e = std::string::npos;  // end of what is written; npos: to the end, erasing the rest
+  if (st.shown_row == row) {
+    const std::string& p = st.previous;
+    const size_t n = std::min(p.size(), r.size());
+    size_t i = 0;
+    while (i < n && p[i] == r[i]) ++i;
+    if (i == n && p.size() == r.size()) return;  // the row already shows it
+    s = character_start(r, i);
+    if (p.size() == r.size()) {
+      // Same length (a cell overwritten): the part after the change stands where it was, so
+      // only the changed characters go out. The end must lie between two characters in the
+      // old text as well as in the new one, or half of a full-width character would be left.
+      size_t j = r.size();
+      while (j > i && p[j - 1] == r[j - 1]) --j;
+      e = j;
+      while (e < r.size() && !(is_boundary(r, e) && is_boundary(p, e))) ++e;
     }
   }
-  s = character_start(r, s);
-
-  char head[48];
-  std::snprintf(head, sizeof head, "\x1b[%d;%zuH\x1b[0K\x1b[s", row, s + 1);
-  std::string out = head;
-  if (s < r.size()) out.append(r, s, std::string::npos);
-  out += "\x1b[u";
-  console.write(out);
+  console.move(row, static_cast<int>(s) + 1);
+  if (e == std::string::npos) console.erase_to_end();
+  console.save_cursor();
+  if (s < r.size())
+    console.write(std::string_view(r).substr(s, e == std::string::npos ? e : e - s));
+  console.restore_cursor();
   st.previous = r;
+  st.shown_row = row;
 }
 
 }  // namespace hapto

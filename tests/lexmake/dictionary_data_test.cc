@@ -141,6 +141,13 @@ TEST_F(FullWidthDictionaryTest, PrefixAndKanaReadAsOneSound) {
       {"4U", "ヴァ"},         // 特殊音符 256 + は
       {"_>", "ヴョ"},         // 特殊音符 456 + よ
       {"K\"*Y", "なが  む"},  // inside a word, with the padding
+      {"@=", "みぇ"},         // 拗音符 + め
+      {"@G", "りぇ"},         // 拗音符 + れ
+      {"^$", "ぎぇ"},         // 拗濁音符 + け
+      {"^Q", "ぢぇ"},         // 拗濁音符 + て
+      {"^&", "びぇ"},         // 拗濁音符 + へ
+      {".&", "ぴぇ"},         // 拗半濁音符 + へ
+      {"5A", "うぁ"},         // 特殊音符 26 + あ
   };
   for (const ReplacementCase& c : cases) EXPECT_EQ(replaced(c.cells), sjis(c.reading)) << c.cells;
 }

@@ -24,7 +24,7 @@ const std::string kBinDir = HAPTO_BIN_DIR;
 const std::map<int, std::string>& message_kinds() {
   static const std::map<int, std::string> kinds = [] {
     std::map<int, std::string> k;
-    for (int n = 1; n <= 161; ++n) k[n] = "";
+    for (int n = 1; n <= 163; ++n) k[n] = "";
     for (int n : {18, 20, 34, 35, 44, 45, 154}) k.erase(n);
     for (int n : {15, 29, 36, 37, 38, 39, 48, 97, 118, 132, 138, 139, 140, 143, 152, 153})
       k[n] = "i";

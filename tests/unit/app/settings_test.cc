@@ -134,6 +134,27 @@ TEST_F(SettingsFile, MissingFileChangesNothing) {
   EXPECT_EQ(s.timeout_divisor, 100);
 }
 
+TEST_F(SettingsFile, CursorColumnOptionInBothEditions) {
+  for (Edition e : {Edition::kLite, Edition::kDevice}) {
+    Settings s;
+    EXPECT_FALSE(s.cursor_second_column);  // the first column by default
+    read_settings(s, write("-uanything\n"), e, nullptr);
+    EXPECT_TRUE(s.cursor_second_column);
+    Settings upper;
+    read_settings(upper, write("-U\n"), e, nullptr);
+    EXPECT_FALSE(upper.cursor_second_column);
+  }
+}
+
+TEST(CommandLineOptions, OnlyTheOptionWordsOfTheirOwn) {
+  const struct {
+    const char* word;
+    bool option;
+  } cases[] = {{"-u", true},  {"-U", false},   {"-u1", false},     {"-R", false},
+               {"/R", false}, {"-l40", false}, {"doc.bse", false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(is_command_line_option(c.word), c.option) << c.word;
+}
+
 }  // namespace
 }  // namespace hapto
 

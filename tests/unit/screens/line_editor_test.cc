@@ -379,8 +379,11 @@ TEST_F(LineEditorTest, OverWidthWarnsOnEntry) {
   ed.settings.line_width = 4;
   kbd.push("\t");
   line_editor(ed);
-  // Message 79 on entry; message 122 before the next key clears the notice.
+  // Message 79 on entry. The key after it makes message 122 due, which clears the notice with
+  // the next frame (unless a new notice takes its place first).
   EXPECT_TRUE(shown(79));
+  EXPECT_FALSE(shown(122));
+  ed.flush_keys(false);
   EXPECT_TRUE(shown(122));
 }
 

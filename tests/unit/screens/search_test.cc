@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "app/editor.hh"
 #include "common/constants.hh"
 #include "document/document.hh"
 #include "screens/line_editor_fixture.hh"
-#include "app/editor.hh"
 
 namespace hapto::test {
 namespace {
@@ -115,6 +115,11 @@ TEST_F(SearchReportTest, HitShowsPositionReport) {
   con.take();
   place(kBodyStart + 8, 1);  // as the edit screen takes the hit: line start and column
   search_backward(ed);       // the cursor's own cell: the same match again
+  // The same report is on row 22 already: it is not written again, until the row is cleared.
+  EXPECT_EQ(con.text.find("P1-L3-C2"), std::string::npos) << con.text;
+  ed.clear_rows(22, 22);
+  place(kBodyStart + 8, 1);
+  search_backward(ed);
   EXPECT_NE(con.text.find("P1-L3-C2"), std::string::npos) << con.text;
 }
 

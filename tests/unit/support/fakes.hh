@@ -62,14 +62,23 @@ class RecordingConsole : public Console {
  public:
   void write(std::string_view s) override { text.append(s); }
   void write_native(std::string_view s) override { text.append(s); }
-  void flush() override { ++flushes; }
+  void flush() override {
+    ++flushes;
+    frames.push_back(text.substr(flushed));
+    flushed = text.size();
+  }
   std::string take() {
     std::string t;
     t.swap(text);
+    flushed = 0;
+    frames.clear();
     return t;
   }
   std::string text;
   int flushes = 0;
+  // What each flush sent: the output of one key, as the terminal would get it in one write.
+  std::vector<std::string> frames;
+  size_t flushed = 0;
 };
 
 // A clock that moves one second on every reading, so pauses end.

@@ -31,6 +31,8 @@ const std::string kParenEnd = "\x81\x6a";   // ）
 const std::string kSmallA = "\x82\x81";     // ａ
 const std::string kWideSpace = "\x81\x40";  // 　
 const std::string kMiddleDot = "\x81\x45";  // ・
+const std::string kWideComma = "\x81\x43";  // ，
+const std::string kWideStop = "\x81\x44";   // ．
 
 // The reading the test dictionary gives letter L: a hiragana of its own.
 std::string kana(char letter) {
@@ -39,6 +41,10 @@ std::string kana(char letter) {
 // Full-width capital Ａ-Ｚ.
 std::string wide(char letter) {
   return std::string{'\x82', static_cast<char>(letter + 0x1F)};
+}
+// Full-width small letter ａ-ｚ.
+std::string small(char letter) {
+  return std::string{'\x82', static_cast<char>(letter + 0x40)};
 }
 // Full-width digit for the digit cells A-J (J is zero).
 std::string digit(char cell) {
@@ -132,8 +138,16 @@ TEST(ReadingTest, ForeignLetterRule) {
           {"A;B C", kana('A') + kComma + wide('B') + kBlank + kana('C')},
       },
       false);
-  // In clean-up mode the signs before the letters disappear.
-  expect_readings({{";,AB", wide('A') + wide('B')}, {"C;A", kana('C') + wide('A')}}, true);
+  // In clean-up mode the signs before the letters disappear and the letters are lower case
+  // unless a capital sign stands before them: one for the next letter, two for the run.
+  expect_readings(
+      {
+          {";,AB", wide('A') + small('B')},
+          {"C;A", kana('C') + small('A')},
+          {";,,AB C", wide('A') + wide('B') + kWideSpace + kana('C')},
+          {";A,B", small('A') + wide('B')},
+      },
+      true);
 }
 
 TEST(ReadingTest, QuotationRuleWithinOneLine) {
@@ -181,8 +195,40 @@ TEST(ReadingTest, NumberRule) {
           {"#IJK", kNumber + digit('I') + digit('J') + kana('K')},
           {"#A#B", kNumber + digit('A') + kNumber + digit('B')},
           {"A#", kana('A') + kNumber},
+          // Dot 3 and dot 2 keep the number going only between two digits.
+          {"#A'BC", kNumber + digit('A') + kWideComma + digit('B') + digit('C')},
+          {"#A'B1C", kNumber + digit('A') + kWideComma + digit('B') + kWideStop + digit('C')},
+          {"#A1", kNumber + digit('A') + kTsu},
+          {"#A' B", kNumber + digit('A') + kWa + kBlank + kana('B')},
+          {"#A1'B", kNumber + digit('A') + kTsu + kWa + kana('B')},
       },
       false);
+}
+
+TEST(ReadingTest, ConnectorAfterANumberOrLettersAndWeBetweenKana) {
+  const std::string we = "\x82\xef";         // ゑ
+  const std::string connector = "\x81\x5d";  // ‐
+  expect_readings(
+      {
+          {"#A-B", kNumber + digit('A') + connector + kana('B')},
+          {"#A-\"B", kNumber + digit('A') + connector + kPad + kana('B')},  // a prefixed kana
+          {";A-B", kComma + wide('A') + connector + kana('B')},
+          {"#A- B", kNumber + digit('A') + kCornerEnd + kBlank + kana('B')},  // no kana after
+          {"A-B", kana('A') + kCornerEnd + kana('B')},                        // no number before
+          {"#-A", kNumber + kCornerEnd + kana('A')},  // a number sign without a digit
+          {"A6B", kana('A') + we + kana('B')},
+          {"A6\"B", kana('A') + we + kPad + kana('B')},
+          {"A6 B", kana('A') + "a\x82" + kBlank + kana('B')},    // at the end of a word
+          {"#A6B", kNumber + digit('A') + "a\x82" + kana('B')},  // after a digit
+      },
+      false);
+  expect_readings(
+      {
+          {"#A-B", digit('A') + kana('B')},
+          {";,A-B", wide('A') + kana('B')},
+          {"A6B", kana('A') + we + kana('B')},
+      },
+      true);
 }
 
 TEST(ReadingTest, FullWidthRuleJoinsPrefixAndKana) {
@@ -240,9 +286,14 @@ TEST(ReadingTest, ShowReadingWritesTheWholeReadingFirst) {
   show_reading(st, d, con, "AB\r\n", 1, 0);
   EXPECT_EQ(con.take(), "\x1b[1;1H\x1b[0K\x1b[s" + kana('A') + kana('B') + "\x1b[u");
   EXPECT_EQ(st.previous, kana('A') + kana('B'));
-  // An empty reading erases the row from the first cell's column.
+  EXPECT_EQ(st.shown_row, 1);
+  // A row that is not known to hold the previous reading is drawn whole, from column 1,
+  // whatever the first cell: an empty reading erases it.
   show_reading(st, d, con, "\r\n", 3, 2);
-  EXPECT_EQ(con.take(), "\x1b[3;5H\x1b[0K\x1b[s\x1b[u");
+  EXPECT_EQ(con.take(), "\x1b[3;1H\x1b[0K\x1b[s\x1b[u");
+  st.shown_row = 0;  // something wrote over row 3
+  show_reading(st, d, con, "\r\n", 3, 0);
+  EXPECT_EQ(con.take(), "\x1b[3;1H\x1b[0K\x1b[s\x1b[u");
 }
 
 // Shows before, then after with the first cell, and returns what the second call wrote.
@@ -258,8 +309,13 @@ std::string redraw(const std::string& before, const std::string& after, int firs
   return con.take();
 }
 
+// Written from column on to the end of the row, erasing what was there.
 std::string out(int column, const std::string& text) {
   return "\x1b[1;" + std::to_string(column) + "H\x1b[0K\x1b[s" + text + "\x1b[u";
+}
+// Written over the same number of columns: the rest of the row stays.
+std::string put(int column, const std::string& text) {
+  return "\x1b[1;" + std::to_string(column) + "H\x1b[s" + text + "\x1b[u";
 }
 
 TEST(ReadingTest, RedrawStart) {
@@ -270,20 +326,29 @@ TEST(ReadingTest, RedrawStart) {
     bool cleanup;
     std::string expected;
   };
+  // The redraw compares the new reading with what the row holds and starts at the first
+  // changed character; the first cell the caller passes no longer moves it.
   const std::vector<RedrawCase> cases = {
-      {"from the first cell", "ABC", "ABD", 2, false, out(5, kana('D'))},
-      {"unchanged line", "ABC", "ABC", 1, false, out(3, kana('B') + kana('C'))},
-      {"an earlier byte changed", "!A", "(A", 1, false, out(2, "c" + kana('A'))},
-      {"negative first cell", "ABC", "ABC", -3, false, out(1, kana('A') + kana('B') + kana('C'))},
-      {"reading shorter than the start", "ABC", "A", 2, false, out(5, "")},
-      {"clean-up mode", "AB", "BB", 1, true, out(3, kana('B'))},
+      {"one cell overwritten", "ABC", "ABD", 2, false, put(5, kana('D'))},
+      {"first cell after the change", "ABC", "ADC", 2, false, put(3, kana('D'))},
+      {"two cells apart overwritten", "ABCD", "EBCF", 0, false,
+       put(1, kana('E') + kana('B') + kana('C') + kana('F'))},
+      {"unchanged line: nothing", "ABC", "ABC", 1, false, ""},
+      {"negative first cell, unchanged: nothing", "ABC", "ABC", -3, false, ""},
+      {"an earlier byte changed", "!A", "(A", 1, false, put(2, "c")},
+      {"shorter reading: erased after it", "ABC", "A", 2, false, out(3, "")},
+      {"cell inserted: the rest moves", "AC", "ABC", 0, false, out(3, kana('B') + kana('C'))},
+      {"longer reading: only the new cells", "A", "ABC", 0, false, out(3, kana('B') + kana('C'))},
+      // The padding goes in clean-up: the change lies at byte 4 of the cleaned text.
+      {"clean-up mode compares the cleaned text", "A\"BC", "A\"BD", 1, true, put(5, kana('D'))},
+      {"clean-up mode, unchanged: nothing", "A\"B", "A\"B", 0, true, ""},
       // あ to ぃ differ in the second byte only: start at the character.
-      {"mended to the character", "AB", "BB", 1, false, out(1, kana('B') + kana('B'))},
-      // "a" "あ" "b": byte 2 lies inside あ.
-      {"mended first cell", "69", "69", 1, false,
-       out(2,
-           "\x82\xa0"
-           "b")},
+      {"mended to the character", "AB", "BB", 1, false, put(1, kana('B'))},
+      // "a" "あ" "b" then "a" "Ｂ" "b": the change in byte 2 lies inside the second character.
+      {"mended across cells", "69", "6!", 0, false,
+       put(2,
+           "\x82"
+           "a")},
   };
   for (const RedrawCase& c : cases) {
     EXPECT_EQ(redraw(c.before, c.after, c.first_cell, c.cleanup), c.expected) << c.what;

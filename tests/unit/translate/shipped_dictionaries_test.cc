@@ -1,5 +1,6 @@
 // The dictionaries that ship in the program directory, read back through the real rules.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,23 @@ std::optional<std::string> program_file(std::initializer_list<const char*> names
     if (std::filesystem::exists(path)) return test::read_file(path);
   }
   return std::nullopt;
+}
+
+// UTF-8 text of the tables as the Shift-JIS bytes the reading holds.
+std::string sjis(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "(no CP932 converter)";
+  std::string in = utf8;
+  std::string out(in.size() * 2 + 4, '\0');
+  char* in_p = in.data();
+  size_t in_left = in.size();
+  char* out_p = out.data();
+  size_t out_left = out.size();
+  const size_t done = iconv(cd, &in_p, &in_left, &out_p, &out_left);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1)) return "(not convertible)";
+  out.resize(out.size() - out_left);
+  return out;
 }
 
 class ShippedDictionariesTest : public ::testing::Test {
@@ -91,9 +109,9 @@ TEST_F(ShippedDictionariesTest, SentencesReadBackAsKana) {
        "\x81\x69\x82\x69\x82\x68\x82\x72\x81\x6a"},
       // ３．５
       {"#C1E", "\x90\x94\x82\x52\x81\x44\x82\x54", "\x82\x52\x81\x44\x82\x54"},
-      // ｛ＨＥＬＬＯ｝: a foreign-language quotation.
+      // ｛ＨＥＬＬＯ｝: a foreign-language quotation; cleaned up ｈｅｌｌｏ, without its marks.
       {"8HELLO0", "\x81\x6f\x82\x67\x82\x64\x82\x6b\x82\x6b\x82\x6e\x81\x70",
-       "\x81\x6f\x82\x67\x82\x64\x82\x6b\x82\x6b\x82\x6e\x81\x70"},
+       "\x82\x88\x82\x85\x82\x8c\x82\x8c\x82\x8f"},
       // A dotted line of three cells: ……… and, cleaned up, one …
       {"111", "\x81\x63\x81\x63\x81\x63", "\x81\x63"},
       // ぱん: 半濁音符 は, ん.
@@ -102,6 +120,52 @@ TEST_F(ShippedDictionariesTest, SentencesReadBackAsKana) {
   for (const Case& c : cases) {
     EXPECT_EQ(read(c.cells, false), c.plain) << c.cells;
     EXPECT_EQ(read(c.cells, true), c.cleaned) << c.cells;
+  }
+}
+
+TEST_F(ShippedDictionariesTest, NumbersLettersAndQuotationsReadAsATranscriberExpects) {
+  // Each case: the braille line (ASCII braille), its raw reading (two bytes per cell; "  " is
+  // the padding a joined sound leaves) and its reading with clean-up on.
+  struct Case {
+    const char* cells;
+    const char* raw;
+    const char* cleaned;
+  };
+  const Case cases[] = {
+      // Numbers: thousands separator, decimal point, the connector before a kana of the あ or
+      // ら row, kana straight after a number.
+      {"#AB'CDE-F0", "数１２，３４５‐えん", "１２，３４５えん"},
+      {"#C1AD", "数３．１４", "３．１４"},
+      {"#AB-F0", "数１２‐えん", "１２えん"},
+      {"#AJJ-F0S", "数１００‐えんの", "１００えんの"},
+      {"#A1E-H1TD", "数１．５‐りっとる", "１．５りっとる"},
+      {"#BJBDP0", "数２０２４ねん", "２０２４ねん"},
+      {"#E\"*N", "数５が  つ", "５がつ"},
+      {"#C' ", "数３わ■", "３わ　"},  // dot 3 with no digit after it: わ
+      // Letters after the foreign-letter sign: lower case unless capital signs say otherwise.
+      {";,,USA", "、六六ＵＳＡ", "ＵＳＡ"},
+      {"#E;KG", "数５、ＫＧ", "５ｋｇ"},
+      {";,A-@%C", "、六Ａ‐きゅう", "Ａきゅう"},
+      {";,T-@:N", "、六Ｔ‐しゃつ", "Ｔしゃつ"},
+      {";,,CD ;,,ROM", "、六六ＣＤ■、六六ＲＯＭ", "ＣＤ　ＲＯＭ"},
+      // Foreign-language quotations: words with blanks between them, no marks after clean-up.
+      {"8,JOHN ,SMITH0", "｛六ＪＯＨＮ■六ＳＭＩＴＨ｝", "Ｊｏｈｎ　Ｓｍｉｔｈ"},
+      {"8,I LOVE ,,NHK40", "｛六Ｉ■ＬＯＶＥ■六六ＮＨＫ．｝", "Ｉ　ｌｏｖｅ　ＮＨＫ．"},
+      {"[GU 8,HELLO10 T", "これは■｛六ＨＥＬＬＯ，｝■と", "これは　Ｈｅｌｌｏ，　と"},
+      {"8DON'T0", "｛ＤＯＮ’Ｔ｝", "ｄｏｎ’ｔ"},
+      // The sounds of the reference that need a prefix.
+      {"@= @G ^$ ^Q ^& .& 5A", "みぇ■りぇ■ぎぇ■ぢぇ■びぇ■ぴぇ■うぁ",
+       "みぇ　りぇ　ぎぇ　ぢぇ　びぇ　ぴぇ　うぁ"},
+      // Dots 2-3-5: ゑ between kana, ！ at the end of a word.
+      {"[69", "こゑを", "こゑを"},
+      {"K6\"*", "なゑが  ", "なゑが"},
+      {"!0T6 ", "ほんと！■", "ほんと！　"},
+      // The connector is no corner bracket; the brackets around it still pair up.
+      {"-#AB-F0-", "「数１２‐えん」", "「１２えん」"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read(c.cells, false), sjis(c.raw)) << c.cells;
+    EXPECT_EQ(read(c.cells, true), sjis(c.cleaned)) << c.cells;
   }
 }
 
