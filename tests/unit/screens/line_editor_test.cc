@@ -528,13 +528,16 @@ TEST_F(LineEditorTest, PositionReportCountsPagesOnlyByTheRule) {
     con.take();
     kbd.push("///\t");
     line_editor(ed);
+    // A report already on its row is not written again: every report written is this one.
     const std::string report = std::string("\x1b[22;21H") + c.report + "\x1b[0K";
-    size_t at = 0;
-    for (int i = 0; i < 3; ++i) {
-      at = con.text.find(report, at);
-      ASSERT_NE(at, std::string::npos) << "press " << i + 1 << ": " << con.text;
-      ++at;
+    size_t reports = 0, right = 0;
+    for (size_t at = con.text.find("\x1b[22;21HP"); at != std::string::npos;
+         at = con.text.find("\x1b[22;21HP", at + 1)) {
+      ++reports;
+      right += con.text.compare(at, report.size(), report) == 0;
     }
+    EXPECT_GE(reports, 1u) << con.text;
+    EXPECT_EQ(right, reports) << con.text;
     EXPECT_EQ(body(), c.body);
   }
 }
