@@ -131,6 +131,8 @@ int Editor::keyboard_reader() {
   if (c == 0) {
     uint8_t code = static_cast<uint8_t>(kbd.read_byte());
     loop.ext_code = code;
+    // After a resize the terminal holds whatever it kept of the rows: nothing is known there.
+    if (code == scan::kRedraw) watch.forget_screen();
     if (code >= scan::kF2 && code <= scan::kF8) {
       loop.screen_mode = static_cast<int16_t>(code - scan::kF2 + 2);
     } else if (code == scan::kF9) {

@@ -17,6 +17,7 @@
 #include "document/backup.hh"
 #include "document/base_header.hh"
 #include "document/log_file.hh"
+#include "document/recovery.hh"
 #include "document/save.hh"
 #include "platform/file_util.hh"
 #include "platform/state_dir.hh"
@@ -220,7 +221,12 @@ int open_document(Editor& ed, int argc, char** argv) {
     ed.loop.screen_mode = mode::kEnd;
     return 1;
   }
-  if (!ed.reuse_work_file) copy_file(ed.base, work);
+  if (!ed.reuse_work_file) {
+    copy_file(ed.base, work);
+  } else {
+    FileStream left;
+    if (left.open(ed.prefix + "tmp", "rb")) rejoin_left_tail(work, left);
+  }
   work.seek(0);
   if (check_header(ed) != 0) return 1;
   if (ed.base.length() == 0) copy_file(work, ed.base);

@@ -20,7 +20,10 @@ bool resized_before_closing_key(Editor& ed) {
     ed.flush_keys(false);
     return false;
   }
-  if (ed.kbd.read_byte() == 0 && ed.kbd.read_byte() == scan::kRedraw) return true;
+  if (ed.kbd.read_byte() == 0 && ed.kbd.read_byte() == scan::kRedraw) {
+    ed.watch.forget_screen();
+    return true;
+  }
   while (!ed.kbd.at_end() && ed.kbd.key_waiting()) ed.kbd.read_byte();
   return false;
 }

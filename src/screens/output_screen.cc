@@ -227,7 +227,10 @@ void output_screen(Editor& ed) {
       screen_entry(ed);
       continue;
     }
-    if (!o.command.empty()) ed.commands().run(o.command);
+    if (!o.command.empty()) {
+      ed.commands().run(o.command);
+      ed.watch.forget_screen();  // the command wrote over the screen
+    }
   }
   o.command.clear();
 }

@@ -275,7 +275,7 @@ void settings_screen(Editor& ed) {
       key = lp.pending_settings_key;
       lp.pending_settings_key = 0;
     } else {
-      key = ed.next_key();
+      key = ed.keyboard_reader();
     }
     ed.show_message(msg::kScreenKeyRead);
     if (key == kTab) lp.screen_mode = mode::kEdit;

@@ -160,11 +160,9 @@ class Device(EditorTest):
             self.assertTrue(self.title(title), ed.screen())
         for command, mode in (("fn F5", 5), ("fn F6", 6)):
             self.send(command)
-            # A screen this build lacks sends the user back to the edit screen.
-            scr = ed.screen()
-            shown = [n for n in (mode, 123) if catalogue_message(n).strip()[:6] in scr]
-            self.assertTrue(shown, scr)
-            self.send("fn F2")
+            self.assertTrue(self.title(mode), ed.screen())
+            # The settings and output screens take their keys from the keyboard only.
+            ed.keys("F2")
             self.assertTrue(self.title(2), ed.screen())
 
     def test_scrolling_stops_at_column_0_and_goes_down_past_the_end(self):

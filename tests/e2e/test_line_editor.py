@@ -41,6 +41,8 @@ class LineEditor(EditorTest):
                 if way == "H":
                     ed.wait_for(catalogue_message(92).strip()[:6])
                     ed.keys("Enter")
+                if way == "C-PageUp":
+                    ed.keys("Enter")  # the settings screen asks for the time-out: kept
                 ed.keys("F2")
                 self.assertEqual(self.saved(), b"AB\r\nCDA\r\nEF\r\n")
                 ed.keys("Escape")
