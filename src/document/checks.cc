@@ -91,21 +91,10 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
 
   // Back to the old page and line, each compared on its own.
   PageCounter at;
-  int64_t offset = kBodyStart;
-  work.seek(kBodyStart);
-  if (!(at.page >= P && at.line >= L)) {
-    work.scan_blocks([&](const char* data, size_t n, int64_t off) {
-      for (size_t i = 0; i < n; ++i) {
-        at.count(static_cast<unsigned char>(data[i]), rules.lines_per_page);
-        if (at.page >= P && at.line >= L) {
-          offset = off + static_cast<int64_t>(i) + 1;
-          return false;
-        }
-      }
-      offset = off + static_cast<int64_t>(n);
-      return true;
-    });
-  }
+  bool hit = false;
+  const int64_t offset = count_until(
+      work, rules.lines_per_page, at,
+      [&](const PageCounter& c) { return c.page >= P && c.line >= L; }, &hit);
   cur.page = static_cast<int16_t>(at.page);
   cur.line = static_cast<int16_t>(at.line);
   cur.column = 0;

@@ -17,22 +17,10 @@ bool go_to_page(Document& doc, const DocRules& rules, int target) {
   FileStream& work = doc.work;
   const int64_t was = work.tell();
   PageCounter at;
-  int64_t offset = kBodyStart;
-  bool hit = target <= 0;
-  work.seek(kBodyStart);
-  if (!hit) {
-    work.scan_blocks([&](const char* data, size_t n, int64_t off) {
-      for (size_t i = 0; i < n; ++i) {
-        at.count(static_cast<unsigned char>(data[i]), rules.lines_per_page);
-        if (at.page == target) {
-          hit = true;
-          offset = off + static_cast<int64_t>(i) + 1;
-          return false;
-        }
-      }
-      return true;
-    });
-  }
+  bool hit = false;
+  const int64_t offset = count_until(
+      work, rules.lines_per_page, at,
+      [&](const PageCounter& c) { return target <= 0 || c.page == target; }, &hit);
   if (!hit) {
     work.seek(was);
     return false;

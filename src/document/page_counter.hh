@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "common/constants.hh"
+#include "platform/file_stream.hh"
+
 namespace hapto {
 
 // The counting rule applied one byte at a time, for the operations that walk a body byte by
@@ -29,5 +32,30 @@ struct PageCounter {
     }
   }
 };
+
+// Counts the body from its start, byte by byte, until reached(at) holds after a byte (or before
+// the first one). The offset just after that byte, or the end of the body when it never holds;
+// *hit says which. The stream is left where the walk stopped.
+template <typename Reached>
+int64_t count_until(FileStream& work, int lines_per_page, PageCounter& at, Reached reached,
+                    bool* hit) {
+  int64_t offset = kBodyStart;
+  *hit = reached(at);
+  work.seek(kBodyStart);
+  if (*hit) return offset;
+  work.scan_blocks([&](const char* data, size_t n, int64_t off) {
+    for (size_t i = 0; i < n; ++i) {
+      at.count(static_cast<unsigned char>(data[i]), lines_per_page);
+      if (reached(at)) {
+        *hit = true;
+        offset = off + static_cast<int64_t>(i) + 1;
+        return false;
+      }
+    }
+    offset = off + static_cast<int64_t>(n);
+    return true;
+  });
+  return offset;
+}
 
 }  // namespace hapto

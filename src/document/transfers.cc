@@ -153,23 +153,9 @@ int64_t split_document(Document& doc, const DocRules& rules, FileStream& out, in
   copy_header(work, out);
   const int64_t target = n - 1;
   PageCounter pc;
-  int64_t split = kBodyStart;
-  bool found = target <= 0;
-  work.seek(kBodyStart);
-  if (!found) {
-    work.scan_blocks([&](const char* data, size_t m, int64_t off) {
-      for (size_t i = 0; i < m; ++i) {
-        pc.count(static_cast<unsigned char>(data[i]), lpp);
-        if (pc.page >= target) {
-          found = true;
-          split = off + static_cast<int64_t>(i) + 1;
-          return false;
-        }
-      }
-      split = off + static_cast<int64_t>(m);
-      return true;
-    });
-  }
+  bool found = false;
+  const int64_t split = count_until(
+      work, lpp, pc, [&](const PageCounter& c) { return c.page >= target; }, &found);
   int64_t bytes = 0;
   work.seek(split);
   work.scan_blocks([&](const char* data, size_t m, int64_t) {

@@ -78,16 +78,7 @@ void number_command(Editor& ed, int prompt, int done, int16_t& setting) {
 
 // The keys that only the device edition knows; true when key was one of them.
 bool device_command(Editor& ed, int key) {
-  Settings& s = ed.settings;
   switch (key) {
-    case 'E':
-      s.hide_reading = false;
-      ed.show_message(msg::kReadingShown);
-      return true;
-    case 'e':
-      s.hide_reading = true;
-      ed.show_message(msg::kReadingHidden);
-      return true;
     case 'r':
       device_link_switch_off(ed);
       ed.show_message(msg::kLinkClosed);
@@ -107,9 +98,44 @@ bool device_command(Editor& ed, int key) {
   }
 }
 
+// The commands that set one flag: the key, the flag and its value, the guide (0 for none) and
+// the notice.
+struct FlagCommand {
+  char key;
+  bool Settings::*flag;
+  bool value;
+  int guide;
+  int notice;
+  bool device_only;
+};
+
+constexpr FlagCommand kFlagCommands[] = {
+    {'B', &Settings::backup_on_save, true, guide::kBackupOn, msg::kBackupOn, false},
+    {'b', &Settings::backup_on_save, false, guide::kBackupOff, msg::kBackupOff, false},
+    {'D', &Settings::announce_deletions, true, 0, msg::kAnnounceOn, false},
+    {'d', &Settings::announce_deletions, false, 0, msg::kAnnounceOff, false},
+    {'W', &Settings::read_only, false, 0, msg::kMadeEditable, false},
+    {'w', &Settings::read_only, true, 0, msg::kMadeReadOnly, false},
+    {'E', &Settings::hide_reading, false, 0, msg::kReadingShown, true},
+    {'e', &Settings::hide_reading, true, 0, msg::kReadingHidden, true},
+};
+
+// True when key set a flag.
+bool flag_command(Editor& ed, int key) {
+  for (const FlagCommand& c : kFlagCommands) {
+    if (c.key != key || (c.device_only && ed.lite())) continue;
+    ed.settings.*c.flag = c.value;
+    if (c.guide != 0) ed.show_guide(c.guide);
+    ed.show_message(c.notice);
+    return true;
+  }
+  return false;
+}
+
 // Carries out the command of one key. False when the screen is to be left (help).
 bool command(Editor& ed, int key) {
   Settings& s = ed.settings;
+  if (flag_command(ed, key)) return true;
   if (!ed.lite() && device_command(ed, key)) return true;
   switch (key) {
     case '0':
@@ -126,32 +152,6 @@ bool command(Editor& ed, int key) {
       break;
     case 'X':
       auto_advance_command(ed);
-      break;
-    case 'B':
-      s.backup_on_save = true;
-      ed.show_guide(guide::kBackupOn);
-      ed.show_message(msg::kBackupOn);
-      break;
-    case 'b':
-      s.backup_on_save = false;
-      ed.show_guide(guide::kBackupOff);
-      ed.show_message(msg::kBackupOff);
-      break;
-    case 'D':
-      s.announce_deletions = true;
-      ed.show_message(msg::kAnnounceOn);
-      break;
-    case 'd':
-      s.announce_deletions = false;
-      ed.show_message(msg::kAnnounceOff);
-      break;
-    case 'W':
-      s.read_only = false;
-      ed.show_message(msg::kMadeEditable);
-      break;
-    case 'w':
-      s.read_only = true;
-      ed.show_message(msg::kMadeReadOnly);
       break;
     case 'P':
       number_command(ed, msg::kLinesPerPagePrompt, msg::kLinesPerPageSet, s.lines_per_page);
