@@ -99,8 +99,8 @@ bool TerminalKeyboard::wait_input(int timeout_ms) {
   if (at_end_) return true;
   // A hang-up signal ends the input like the terminal going away: the screens wind down
   // and keep the user's work. A resize wakes the wait too; read_byte reports it.
-  pollfd p[3] = {{terminal_.in_fd(), POLLIN, 0}, {hangup_fd(), POLLIN, 0},
-                 {g_resize_pipe[0], POLLIN, 0}};
+  pollfd p[3] = {
+      {terminal_.in_fd(), POLLIN, 0}, {hangup_fd(), POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0}};
   int r = poll(p, 3, timeout_ms);
   if (hangup_signal() != 0 || (r > 0 && (p[1].revents & POLLIN))) {
     at_end_ = true;
