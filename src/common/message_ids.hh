@@ -147,6 +147,12 @@ inline constexpr int kSaveFailed = 160;
 inline constexpr int kLineTooLong = 161;
 // Settings summary: where the screen cursor stands on a cell; add 1 for the second column (-u).
 inline constexpr int kSummaryCursorFirstColumn = 162;
+// Output screen E: the current document in an exchange format.
+inline constexpr int kExportFormatQuestion = 164;
+inline constexpr int kExportNamePrompt = 165;
+inline constexpr int kExported = 166;       // %s: the file
+inline constexpr int kExportRefused = 167;  // %d %d: page and line of the bad place
+inline constexpr int kExportFailed = 168;
 inline constexpr int kNoTerminal = 175;  // standard input is no terminal: the run is refused
 }  // namespace msg
 

@@ -421,4 +421,16 @@ std::string write_pef(const BrailleText& text, const PefInfo& info) {
   return out;
 }
 
+// 64-bit FNV-1a of the document's bytes.
+std::string pef_identifier(std::string_view base_image) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : base_image) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 1099511628211ull;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "hapto-%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
 }  // namespace hapto

@@ -77,6 +77,9 @@ struct PefInfo {
   std::string language = "ja";
 };
 
+// A short identifier that stays the same for the same document (of its BASE image).
+std::string pef_identifier(std::string_view base_image);
+
 // A PEF 2008-1 document: one volume of one section, a page per braille page, a row per line.
 std::string write_pef(const BrailleText& text, const PefInfo& info);
 

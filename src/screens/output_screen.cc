@@ -7,6 +7,7 @@
 #include "document/go_to_page.hh"
 #include "document/marks.hh"
 #include "document/numbering.hh"
+#include "screens/export_dialog.hh"
 #include "screens/transfer_dialogs.hh"
 
 namespace hapto {
@@ -180,6 +181,9 @@ After act(OutputKey& o) {
       return After::kNextKey;
     case 'X':
       line_end_blanks_entry(ed);
+      return After::kNextKey;
+    case 'E':
+      export_dialog(ed);
       return After::kNextKey;
     case '[':
       return set_mark(ed, 0);

@@ -233,5 +233,22 @@ class LogAndBackup(Screens):
         self.assertEqual(ed.read("doc.bse"), header() + b"ZB\r\nCD\r\nEF\r\n")
 
 
+class Export(Screens):
+    def test_output_screen_writes_the_document_as_it_stands(self):
+        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC})
+        ed.keys("Tab")
+        ed.type("Z")  # not saved: the export takes it all the same
+        ed.keys("Tab")
+        ed.keys("F6")
+        ed.type("E")
+        self.assertShown(ed.screen(), 164)
+        ed.type("b")
+        ed.type("out.brf")
+        ed.keys("Enter")
+        self.assertShown(ed.screen(), 166, "out.brf")
+        self.assertEqual(ed.read("out.brf"), b"ZB\r\nCD\r\nEF\r\n")
+        self.assertEqual(ed.read("doc.bse"), DOC)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -2,8 +2,6 @@
 // BRF or Unicode braille back to BASE. Every failure names the file and the bad place, exits
 // with status 1 and leaves no output file behind.
 
-#include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 
 #include "document/braille_formats.hh"
 #include "platform/file_util.hh"
+#include "platform/whole_file.hh"
 #include "translate/dictionary.hh"
 #include "translate/reading_text.hh"
 
@@ -160,97 +159,33 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& o, bool
 }
 
 bool read_file(const std::string& path, std::string& out, std::string& why) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    why = std::strerror(errno);
-    return false;
-  }
-  out.clear();
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  const bool ok = !std::ferror(f);
-  if (!ok) why = std::strerror(errno);
-  std::fclose(f);
-  return ok;
+  const int e = hapto::read_whole(path, out);
+  if (e != 0) why = std::strerror(e);
+  return e == 0;
 }
 
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Writes the whole output into a temporary file beside OUT and renames it into place, so a
-// failure never leaves a half-written OUT (or spoils an old one).
+// The output goes into place whole, so a failure never leaves a half-written OUT.
 std::optional<std::string> write_output(const std::string& path, std::string_view data) {
   if (path == "-") {
-    if (!write_all(STDOUT_FILENO, data))
-      return std::string("cannot write standard output: ") + std::strerror(errno);
+    size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::write(STDOUT_FILENO, data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::string("cannot write standard output: ") + std::strerror(errno);
+      done += static_cast<size_t>(n);
+    }
     return std::nullopt;
   }
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  std::string tmp = dir + "." + base_name(path) + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, data) && ::fsync(fd) == 0;
-  const int saved = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return std::nullopt;
-  const int why = ok ? errno : saved;
-  ::unlink(tmp.c_str());
-  return "cannot write " + path + ": " + std::strerror(why);
+  if (const int e = hapto::replace_whole(path, data); e != 0) {
+    return "cannot write " + path + ": " + std::strerror(e);
+  }
+  return std::nullopt;
 }
 
 std::string describe(const std::string& file, const FormatError& e) {
   std::string s = file + ": ";
   if (e.page > 0) s += "page " + std::to_string(e.page) + ", line " + std::to_string(e.line) + ": ";
   return s + e.what;
-}
-
-// Shift-JIS readings to UTF-8; a byte that does not convert shows as U+FFFD.
-std::string sjis_to_utf8(const std::string& sjis) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return sjis;
-  std::string out;
-  std::string in = sjis;
-  char* src = in.data();
-  size_t left = in.size();
-  char buf[4096];
-  while (left > 0) {
-    char* dst = buf;
-    size_t room = sizeof buf;
-    const size_t r = iconv(cd, &src, &left, &dst, &room);
-    out.append(buf, static_cast<size_t>(dst - buf));
-    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      out += "\xEF\xBF\xBD";
-      ++src;
-      --left;
-    }
-  }
-  iconv_close(cd);
-  return out;
-}
-
-// 64-bit FNV-1a: a short identifier that stays the same for the same document.
-std::string content_id(std::string_view data) {
-  uint64_t h = 1469598103934665603ull;
-  for (char c : data) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 1099511628211ull;
-  }
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "hapto-%016llx", static_cast<unsigned long long>(h));
-  return buf;
 }
 
 std::optional<std::string> load_dictionaries(const char* argv0, hapto::Dictionaries& d) {
@@ -347,14 +282,14 @@ int run(int argc, char** argv) {
     case Format::kPef: {
       hapto::PefInfo info;
       info.title = o.title ? *o.title : stem_of(o.in);
-      info.identifier = o.id ? *o.id : content_id(hapto::write_base(doc));
+      info.identifier = o.id ? *o.id : hapto::pef_identifier(hapto::write_base(doc));
       output = hapto::write_pef(doc, info);
       break;
     }
     case Format::kKana: {
       hapto::Dictionaries dict;
       if (auto e = load_dictionaries(argv[0], dict)) return fail(*e);
-      output = sjis_to_utf8(hapto::reading_text(dict, hapto::pages_of(doc), o.cleanup));
+      output = hapto::sjis_to_utf8(hapto::reading_text(dict, hapto::pages_of(doc), o.cleanup));
       break;
     }
     case Format::kNone:

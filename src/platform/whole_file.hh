@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace hapto {
+
+// Reads a whole file. 0, or the errno of the failure.
+int read_whole(const std::string& path, std::string& out);
+
+// Replaces path by data whole: a temporary file beside it is written, synced and renamed into
+// place, so a failure never leaves a half-written file (or spoils an old one). 0, or the errno
+// of the failure (nothing is then left behind).
+int replace_whole(const std::string& path, std::string_view data);
+
+// Shift-JIS (CP932) text as UTF-8; a byte that does not convert becomes U+FFFD.
+std::string sjis_to_utf8(std::string_view sjis);
+
+}  // namespace hapto
