@@ -103,13 +103,15 @@ int file_screen(Editor& ed) {
     }
   }
 
-  // The probe: a name that can be neither read nor created leaves everything as it was.
+  // The probe: a name that can be neither read nor created leaves everything as it was. A
+  // pattern that matched nothing is no name either: it would create a file named "*.bse".
   {
     FileStream probe;
-    if (!probe.open(name, "rb") && !probe.open(name, "w+b")) {
+    const bool pattern = name.find_first_of("*?") != std::string::npos;
+    if (pattern || (!probe.open(name, "rb") && !probe.open(name, "w+b"))) {
       ed.show_message(msg::kCannotOpen);
       ed.show_message(msg::kPressAKey);
-      ed.next_key();
+      ed.keyboard_reader();
       return 0;
     }
   }

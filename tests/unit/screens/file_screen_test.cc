@@ -77,6 +77,15 @@ TEST_F(FileScreen, ANameThatCannotBeOpenedKeepsTheDocument) {
   EXPECT_EQ(body(), "OLD\r\n");
 }
 
+TEST_F(FileScreen, APatternThatMatchesNothingCreatesNoFile) {
+  kbd.push_line(dir("*.none"));
+  kbd.push("x");
+  EXPECT_EQ(file_screen(*ed), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir("*.none")));
+  EXPECT_EQ(ed->base_name, tmp.path("old.bse"));
+  EXPECT_EQ(body(), "OLD\r\n");
+}
+
 TEST_F(FileScreen, ANewNameIsCreatedEmptyWithAFreshHeader) {
   kbd.push_line(dir("new.bse"));
   EXPECT_EQ(file_screen(*ed), 0);
