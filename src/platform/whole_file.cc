@@ -1,7 +1,6 @@
 #include "platform/whole_file.hh"
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,29 +55,6 @@ int replace_whole(const std::string& path, std::string_view data) {
   if (ok) why = errno;
   ::unlink(tmp.c_str());
   return why != 0 ? why : EIO;
-}
-
-std::string sjis_to_utf8(std::string_view sjis) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(sjis);
-  std::string out;
-  std::string in(sjis);
-  char* src = in.data();
-  size_t left = in.size();
-  char buf[4096];
-  while (left > 0) {
-    char* dst = buf;
-    size_t room = sizeof buf;
-    const size_t r = iconv(cd, &src, &left, &dst, &room);
-    out.append(buf, static_cast<size_t>(dst - buf));
-    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      out += "\xEF\xBF\xBD";
-      ++src;
-      --left;
-    }
-  }
-  iconv_close(cd);
-  return out;
 }
 
 }  // namespace hapto

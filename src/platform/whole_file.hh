@@ -12,7 +12,4 @@ int read_whole(const std::string& path, std::string& out);
 // of the failure (nothing is then left behind).
 int replace_whole(const std::string& path, std::string_view data);
 
-// Shift-JIS (CP932) text as UTF-8; a byte that does not convert becomes U+FFFD.
-std::string sjis_to_utf8(std::string_view sjis);
-
 }  // namespace hapto

@@ -3,12 +3,13 @@
 // sequences, and the two key layouts.
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "platform/sjis_text.hh"
 
 namespace hapto {
 namespace {
@@ -22,19 +23,8 @@ std::string read_dictionary(const char* name) {
 
 // UTF-8 text of the test tables as the Shift-JIS bytes the dictionaries hold.
 std::string sjis(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return "(no CP932 converter)";
-  std::string in = utf8;
-  std::string out(in.size() * 2 + 4, '\0');
-  char* in_p = in.data();
-  size_t in_left = in.size();
-  char* out_p = out.data();
-  size_t out_left = out.size();
-  const size_t done = iconv(cd, &in_p, &in_left, &out_p, &out_left);
-  iconv_close(cd);
-  if (done == static_cast<size_t>(-1)) return "(not convertible)";
-  out.resize(out.size() - out_left);
-  return out;
+  const std::string out = utf8_to_sjis(utf8);
+  return out.empty() && !utf8.empty() ? "(not convertible)" : out;
 }
 
 // The ASCII braille code of each six-dot pattern 0-63 (dot 1 = bit 5).

@@ -15,6 +15,7 @@
 
 #include "document/braille_formats.hh"
 #include "platform/file_util.hh"
+#include "platform/sjis_text.hh"
 #include "platform/whole_file.hh"
 #include "translate/dictionary.hh"
 #include "translate/reading_text.hh"

@@ -1,12 +1,12 @@
 // The dictionaries that ship in the program directory, read back through the real rules.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/sjis_text.hh"
 #include "support/temp_dir.hh"
 #include "translate/dictionary.hh"
 #include "translate/reading.hh"
@@ -25,19 +25,8 @@ std::optional<std::string> program_file(std::initializer_list<const char*> names
 
 // UTF-8 text of the tables as the Shift-JIS bytes the reading holds.
 std::string sjis(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return "(no CP932 converter)";
-  std::string in = utf8;
-  std::string out(in.size() * 2 + 4, '\0');
-  char* in_p = in.data();
-  size_t in_left = in.size();
-  char* out_p = out.data();
-  size_t out_left = out.size();
-  const size_t done = iconv(cd, &in_p, &in_left, &out_p, &out_left);
-  iconv_close(cd);
-  if (done == static_cast<size_t>(-1)) return "(not convertible)";
-  out.resize(out.size() - out_left);
-  return out;
+  const std::string out = utf8_to_sjis(utf8);
+  return out.empty() && !utf8.empty() ? "(not convertible)" : out;
 }
 
 class ShippedDictionariesTest : public ::testing::Test {
