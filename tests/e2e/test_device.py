@@ -252,6 +252,42 @@ class Device(EditorTest):
         self.assertEqual(ed.row(1).strip(), "")
         self.assertEqual(self.sim.settle().cursor, 1)
 
+    def test_settings_r_closes_and_R_opens_the_link(self):
+        ed = self.start(doc(b"ABC\r\n"))
+        self.sim.wait_for(lambda s: s.cursor == 0)
+        ed.keys("F5")
+        mark = self.sim.mark()
+        ed.type("r")
+        ed.wait_for(catalogue_message(63).strip())  # after the closing guide's pause
+        closing = self.sim.wait_for(lambda s: s.text == padded(guide(1)), since=mark)
+        self.assertEqual(closing.cursor, -1)
+        ed.keys("Space")  # the summary: the display is off
+        self.assertIn(catalogue_message(67).strip(), ed.screen())
+        ed.type("R")
+        ed.wait_for(catalogue_message(64).strip())
+        ed.keys("Tab")
+        # Back on the edit screen the display shows the line again and takes its keys.
+        self.sim.wait_for(lambda s: s.text == padded("ABC") and s.cursor == 0)
+        self.send("route 3")
+        self.assertEqual(self.report(), (1, 1, 3))
+
+    def test_device_input_off_drops_the_display_keys(self):
+        ed = self.start(doc(b"ABCDEF\r\n"))
+        self.sim.wait_for(lambda s: s.cursor == 0)
+        ed.keys("F5")
+        ed.type("t")
+        self.assertIn(catalogue_message(65).strip(), ed.screen())
+        ed.keys("Tab")
+        self.send("route 5")
+        self.assertEqual(ed.ask_report(), (1, 1, 1))  # the routing key went nowhere
+        ed.keys("Home")  # the report stays until a key of the keyboard, which it takes
+        ed.keys("F5")
+        ed.type("T")
+        self.assertIn(catalogue_message(66).strip(), ed.screen())
+        ed.keys("Tab")
+        self.send("route 5")
+        self.assertEqual(self.report(), (1, 1, 5))
+
     def test_a_port_that_cannot_be_opened_leaves_the_display_off(self):
         self.sim = None
         ed = self.editor("hapto", ["doc.bse"], files={"doc.bse": doc(b"AB\r\n")},
