@@ -18,7 +18,8 @@ uint8_t device_byte_of_brlapi_dots(uint8_t dots);
 // display's packets; none for the keys the editor does not use.
 std::optional<DisplayInput> brlapi_key_input(uint64_t code);
 
-// The host of a device setting "brlapi:HOST"; empty for the server that BRLAPI_HOST or the default names.
+// The host of a device setting "brlapi:HOST"; empty for the server that BRLAPI_HOST or the default
+// names.
 std::string brlapi_host(std::string_view device);
 
 // A braille display that a braille server drives, shared with the screen reader rather than
@@ -26,9 +27,9 @@ std::string brlapi_host(std::string_view device);
 // back as the events the serial display's packets give.
 class BrlapiDisplay final : public BrailleDisplay {
  public:
-  static constexpr int kConnectFailed = 2;  // no server, or it refused us
-  static constexpr int kNoDisplay = 3;      // the server has no display for us
-  static constexpr int kTtyRefused = 4;     // the server did not give us a terminal's display
+  static constexpr int kConnectFailed = 2;      // no server, or it refused us
+  static constexpr int kNoDisplay = 3;          // the server has no display for us
+  static constexpr int kTtyRefused = 4;         // the server did not give us a terminal's display
   static constexpr uint8_t kCursorDots = 0xC0;  // dots 7 and 8 in the server's order
   static constexpr int kMaxCells = 255;
 
