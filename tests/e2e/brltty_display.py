@@ -73,6 +73,13 @@ class BrlttyDisplay:
         self.conn.sendall(b"cells %d\n" % cells)
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
+        # The server takes clients before its display is ready and gives them no cells then:
+        # the driver's first line (the start message) says that it is ready.
+        try:
+            self.wait_for(lambda s: True)
+        except AssertionError:
+            self.close()
+            raise RuntimeError("brltty showed nothing on its display; log:\n" + self.log_text())
         self.wait_for_server()
 
     def log_text(self):

@@ -1,12 +1,31 @@
 // The braille server backend's pure parts: how dots and keys cross between the server and the
-// editor. Built where the server's library is.
-#ifdef HAPTO_HAVE_BRLAPI
-#include "braille/brlapi_display.hh"
+// editor, where the server's library is; the refusal of the setting where it is not.
+#ifndef HAPTO_HAVE_BRLAPI
+#include <gtest/gtest.h>
 
+#include "braille/selected_display.hh"
+
+namespace hapto {
+namespace {
+
+TEST(BrlapiLeftOut, TheServerSettingIsRefusedAndTheLinkStaysOff) {
+  for (const char* device : {"brlapi", "brlapi:127.0.0.1:1"}) {
+    SelectedDisplay display;
+    display.configure({device, 46, 0});
+    EXPECT_EQ(display.open(), SelectedDisplay::kNotBuilt) << device;
+    EXPECT_FALSE(display.is_open()) << device;
+    EXPECT_EQ(display.cells(), 0) << device;
+  }
+}
+
+}  // namespace
+}  // namespace hapto
+#else
 #include <brlapi.h>
 #include <gtest/gtest.h>
 
 #include "app/device_link.hh"
+#include "braille/brlapi_display.hh"
 #include "braille/selected_display.hh"
 #include "common/constants.hh"
 
