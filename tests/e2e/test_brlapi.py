@@ -1,17 +1,14 @@
 """hapto on a display that a real braille server drives: brltty with its virtual driver, whose
 other end is the test."""
 
+import os
 import shutil
 import time
 import unittest
 
+from brltty_display import BrlttyDisplay
 from device import NABCC
 from harness import HEADER_NEW, EditorTest, catalogue_message
-
-try:
-    from brltty_display import BrlttyDisplay
-except ImportError:  # pragma: no cover
-    BrlttyDisplay = None
 
 CELLS = 40
 
@@ -33,6 +30,8 @@ def dots_of(text, cursor=-1):
 
 
 def brltty_missing():
+    if os.environ.get("HAPTO_HAVE_BRLAPI", "ON") == "OFF":
+        return "hapto is built without BrlAPI (libbrlapi-dev was not found)"
     if shutil.which("brltty") is None:
         return "brltty is not installed (scripts/install-test-deps installs it)"
     return None
