@@ -1,7 +1,5 @@
 #include "braille/brlapi_display.hh"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -134,7 +132,6 @@ int BrlapiDisplay::open() {
   }
   brlapi__setExceptionHandler(h, ignore_exception);
   handle_ = h;
-  fd_ = fd;
   unsigned int x = 0, y = 0;
   if (retry([&] { return brlapi__getDisplaySize(h, &x, &y); }) < 0 || x == 0) {
     close();
@@ -186,7 +183,6 @@ void BrlapiDisplay::close() {
   brlapi__closeConnection(h);
   std::free(h);
   handle_ = nullptr;
-  fd_ = -1;
   tty_mode_ = false;
   pending_.reset();
   shown_.clear();
@@ -242,23 +238,15 @@ void BrlapiDisplay::show_guide(std::span<const uint8_t> cells) {
 bool BrlapiDisplay::fetch() {
   if (pending_) return true;
   while (handle_) {
-    // The connection's descriptor tells whether anything came, without a wait.
-    pollfd p = {fd_, POLLIN, 0};
-    const int n = ::poll(&p, 1, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    if (p.revents & (POLLERR | POLLHUP | POLLNVAL) && !(p.revents & POLLIN)) {
-      lost();
-      return false;
-    }
+    // Without a wait: the library first gives the keys it kept while it waited for a reply,
+    // then polls the connection's descriptor, so an idle editor stays idle.
     brlapi_keyCode_t code = 0;
     const int r = retry([&] { return brlapi__readKey(as_handle(handle_), 0, &code); });
     if (r < 0) {
       lost();
       return false;
     }
-    // What came may have been no key (a reply, a parameter's change): look again.
-    if (r == 0) continue;
+    if (r == 0) return false;
     pending_ = brlapi_key_input(code);
     if (pending_) return true;
   }

@@ -59,7 +59,6 @@ class BrlapiDisplay final : public BrailleDisplay {
 
   DisplayOptions options_;
   void* handle_ = nullptr;  // the server connection; null while closed
-  int fd_ = -1;
   int cells_ = 0;
   bool tty_mode_ = false;
   std::optional<DisplayInput> pending_;
