@@ -126,7 +126,8 @@ class BrlttyDisplay:
                 self.shown.append(parse_dots(line[len("Braille "):].strip().strip('"')))
 
     def send(self, command):
-        """A key command of the virtual driver: "Route 3", "PassDots 9", "LnDn", "FWinRt"."""
+        """A key command of the virtual driver: "Route 3", "PassDots 9", "LnDn", "FWinRt". It
+        takes one command from what it reads at once: send the next after this one acted."""
         self.conn.sendall(command.encode() + b"\n")
 
     def mark(self):

@@ -90,6 +90,7 @@ class BrlapiDisplayTest(EditorTest):
         # The window stops at column 0 (the line shown is the same, so nothing new is
         # written); a window to the right past the line's end goes on to the next line.
         self.display.send("FWinLt")
+        # The virtual driver takes one command from what it reads at once.
         time.sleep(0.3)
         self.ed.wait_idle()
         self.press("FWinRt", lambda s: s == dots_of("GHIJ", 0))
