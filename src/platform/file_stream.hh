@@ -42,6 +42,9 @@ class FileStream {
   // Reads until an LF or FF has been stored (kept), size - 1 bytes are stored, or the end;
   // stores a 0 byte after them; returns the count stored (0 at the end).
   size_t read_line(char* buf, size_t size);
+  // Reads until the byte end has been stored (kept), size - 1 bytes are stored, or the end;
+  // stores a 0 byte after them; returns the count stored (0 at the end). No other byte ends it.
+  size_t read_through(char* buf, size_t size, char end);
 
   // Copies everything from the current position to the end into dst at dst's position.
   bool copy_rest_to(FileStream& dst);

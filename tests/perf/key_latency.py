@@ -77,11 +77,13 @@ class Session:
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.settle(3.0)
 
-    def drain(self, until_quiet):
-        """Reads output until nothing came for until_quiet seconds; the time of the last byte."""
+    def drain(self, until_quiet, first_wait=None):
+        """Reads output until nothing came for until_quiet seconds (the first byte may take
+        first_wait); the time of the last byte."""
         last = None
         while True:
-            r, _, _ = select.select([self.fd], [], [], until_quiet)
+            wait = until_quiet if last is not None or first_wait is None else first_wait
+            r, _, _ = select.select([self.fd], [], [], wait)
             if not r:
                 return last
             try:
@@ -103,7 +105,7 @@ class Session:
         self.drain(0)  # nothing stale
         t0 = time.perf_counter()
         self.send(name)
-        last = self.drain(self.quiet)
+        last = self.drain(self.quiet, first_wait=5.0)
         return None if last is None else (last - t0) * 1000.0
 
     def keys(self, *names):
