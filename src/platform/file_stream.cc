@@ -146,7 +146,7 @@ bool FileStream::fill() {
   return got > 0;
 }
 
-int FileStream::getc() {
+int FileStream::getc_refill() {
   if (dir_ != Dir::kRead || pos_ >= len_) {
     if (!fill()) return -1;
   }
@@ -218,7 +218,7 @@ bool FileStream::write(const void* buf, size_t n) {
   return ok;
 }
 
-bool FileStream::putc(int c) {
+bool FileStream::putc_slow(int c) {
   char b = static_cast<char>(c);
   return write(&b, 1);
 }
