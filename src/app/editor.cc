@@ -1,5 +1,7 @@
 #include "app/editor.hh"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "app/device_link.hh"
@@ -17,6 +19,14 @@ bool EditorKeyHost::key_waiting() {
 }
 bool EditorKeyHost::poll_pass() {
   return ed_.poll_pass();
+}
+int64_t EditorKeyHost::wait_passes(int64_t max_passes, bool* key) {
+  // An open display is polled beside the keyboard, one pass at a time.
+  if (ed_.device_active()) {
+    *key = ed_.poll_pass();
+    return 1;
+  }
+  return ed_.kbd.wait_passes(static_cast<long>(std::min<int64_t>(max_passes, LONG_MAX)), key);
 }
 bool EditorKeyHost::device_polled() {
   return ed_.device_active() && ed_.settings.device_input;

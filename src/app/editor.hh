@@ -41,6 +41,7 @@ class EditorKeyHost : public KeyEntryHost {
   int keyboard_reader() override;
   bool key_waiting() override;
   bool poll_pass() override;
+  int64_t wait_passes(int64_t max_passes, bool* key) override;
   bool device_polled() override;
   bool device_input_waiting() override;
   int read_device_key(bool* complete, int* braille_pattern) override;

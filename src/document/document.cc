@@ -185,10 +185,13 @@ int previous_line(Document& doc, int32_t q) {
   }
   // Back over the previous line, block by block; the header's final LF at 513 is the floor.
   constexpr int64_t kFloor = kBodyStart - 1;
+  // Most lines are short: the first piece read back is small and the pieces grow, so a walk
+  // back line by line does not copy a whole block for each line.
   char block[4096];
+  int64_t piece = 128;
   int64_t hi = static_cast<int64_t>(q) - 1;
   while (hi > kFloor) {
-    int64_t lo = std::max<int64_t>(kFloor, hi - static_cast<int64_t>(sizeof block));
+    int64_t lo = std::max<int64_t>(kFloor, hi - piece);
     f.seek(lo);
     size_t n = f.read(block, static_cast<size_t>(hi - lo));
     if (const char* le = last_line_end(block, n)) {
@@ -196,6 +199,7 @@ int previous_line(Document& doc, int32_t q) {
       return 0;
     }
     hi = lo;
+    piece = std::min<int64_t>(piece * 2, static_cast<int64_t>(sizeof block));
   }
   f.seek(kBodyStart);
   return 0;

@@ -146,7 +146,7 @@ bool FileStream::fill() {
   return got > 0;
 }
 
-int FileStream::getc() {
+int FileStream::getc_refill() {
   if (dir_ != Dir::kRead || pos_ >= len_) {
     if (!fill()) return -1;
   }
@@ -218,7 +218,7 @@ bool FileStream::write(const void* buf, size_t n) {
   return ok;
 }
 
-bool FileStream::putc(int c) {
+bool FileStream::putc_slow(int c) {
   char b = static_cast<char>(c);
   return write(&b, 1);
 }
@@ -229,6 +229,20 @@ bool FileStream::seek(int64_t offset) {
     // Inside the block already read: keep it.
     pos_ = static_cast<size_t>(offset - base_);
     return true;
+  }
+  const int64_t half = static_cast<int64_t>(buf_.size() / 2);
+  if (dir_ == Dir::kRead && offset < base_ && base_ - offset <= half) {
+    // Just before the block read: take a block reaching half a block back from where that
+    // one began, so a walk back line by line reads from memory instead of once per line, and
+    // a line read on forwards from there still finds its bytes in it.
+    const int64_t start = std::max<int64_t>(0, base_ - half);
+    const size_t got = read_at(fd_, buf_.data(), buf_.size(), start);
+    if (got > static_cast<size_t>(offset - start)) {
+      base_ = start;
+      pos_ = static_cast<size_t>(offset - start);
+      len_ = got;
+      return true;
+    }
   }
   bool ok = true;
   if (dir_ == Dir::kWrite) {
@@ -280,6 +294,27 @@ bool FileStream::set_length(int64_t length) {
   pos_ = 0;
   len_ = 0;
   return ok;
+}
+
+size_t FileStream::read_through(char* buf, size_t size, char end) {
+  if (buf == nullptr || size == 0) return 0;
+  size_t stored = 0;
+  const size_t room = size - 1;
+  while (stored < room) {
+    if (dir_ != Dir::kRead || pos_ >= len_) {
+      if (!fill()) break;
+    }
+    const char* data = buf_.data() + pos_;
+    const size_t avail = std::min(len_ - pos_, room - stored);
+    const char* at = static_cast<const char*>(std::memchr(data, end, avail));
+    const size_t take = at ? static_cast<size_t>(at - data) + 1 : avail;
+    std::memcpy(buf + stored, data, take);
+    stored += take;
+    pos_ += take;
+    if (at) break;
+  }
+  buf[stored] = '\0';
+  return stored;
 }
 
 size_t FileStream::read_line(char* buf, size_t size) {

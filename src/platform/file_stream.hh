@@ -23,11 +23,23 @@ class FileStream {
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
 
-  int getc();  // next byte or -1 at the end
+  // Next byte or -1 at the end. Inline for a byte still in the block read, as scans take them
+  // one at a time.
+  int getc() {
+    if (dir_ == Dir::kRead && pos_ < len_) return static_cast<unsigned char>(buf_[pos_++]);
+    return getc_refill();
+  }
   size_t read(void* buf, size_t n);
   bool write(const void* buf, size_t n);
   bool write(const std::string& s) { return write(s.data(), s.size()); }
-  bool putc(int c);
+  bool putc(int c) {
+    // A byte into a block with room left after it; anything else goes the long way.
+    if (dir_ == Dir::kWrite && len_ + 1 < buf_.size()) {
+      buf_[len_++] = static_cast<char>(c);
+      return true;
+    }
+    return putc_slow(c);
+  }
 
   bool seek(int64_t offset);  // absolute
   bool seek_end();
@@ -42,6 +54,9 @@ class FileStream {
   // Reads until an LF or FF has been stored (kept), size - 1 bytes are stored, or the end;
   // stores a 0 byte after them; returns the count stored (0 at the end).
   size_t read_line(char* buf, size_t size);
+  // Reads until the byte end has been stored (kept), size - 1 bytes are stored, or the end;
+  // stores a 0 byte after them; returns the count stored (0 at the end). No other byte ends it.
+  size_t read_through(char* buf, size_t size, char end);
 
   // Copies everything from the current position to the end into dst at dst's position.
   bool copy_rest_to(FileStream& dst);
@@ -57,6 +72,8 @@ class FileStream {
 
  private:
   bool fill();
+  int getc_refill();
+  bool putc_slow(int c);
   bool drop_read_buffer();
 
   int fd_ = -1;

@@ -16,6 +16,14 @@ class Keyboard {
   // Waits at most timeout_ms (0 = no wait, negative = forever) for a key; true when one waits.
   // A polling pass calls it with 1.
   virtual bool wait_key(int timeout_ms) = 0;
+  // Waits for a key as long as max_passes polling passes would (negative: with no limit) and
+  // returns how many passes that stood for, at least 1 and at most max_passes; *key tells
+  // whether a key waits. Without a clock to measure the wait this is one polling pass.
+  virtual long wait_passes(long max_passes, bool* key) {
+    (void)max_passes;
+    *key = wait_key(1);
+    return 1;
+  }
   // Reads one typed line with echo and the terminal's own editing, at most max_chars
   // characters (the rest of a longer line is dropped); the line end is not kept.
   // The text is in the terminal's encoding. Returns the length.

@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <ctime>
 
@@ -162,6 +164,23 @@ bool TerminalKeyboard::wait_key(int timeout_ms) {
     // A wait for the next key also ends for a resize, which read_byte reports.
     if (timeout_ms < 0 && resized_) return false;
   }
+}
+
+long TerminalKeyboard::wait_passes(long max_passes, bool* key) {
+  if (max_passes < 0) {
+    *key = wait_key(-1);
+    return 1;
+  }
+  // A pass is a millisecond's wait: one wait for all of them, then the passes it took,
+  // counting the one in which a key came.
+  timespec t0;
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  *key = wait_key(static_cast<int>(std::min<long>(std::max<long>(max_passes, 1), INT_MAX)));
+  timespec t1;
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  const long us = (t1.tv_sec - t0.tv_sec) * 1000000L + (t1.tv_nsec - t0.tv_nsec) / 1000;
+  const long passes = (us + 999) / 1000;
+  return std::clamp<long>(passes, 1, std::max<long>(max_passes, 1));
 }
 
 bool TerminalKeyboard::key_waiting() {

@@ -24,6 +24,7 @@ class TerminalKeyboard : public Keyboard {
   int read_byte() override;
   bool key_waiting() override;
   bool wait_key(int timeout_ms) override;
+  long wait_passes(long max_passes, bool* key) override;
   int read_line(std::string& out, int max_chars) override;
   void suspend() override;
   void resume() override;

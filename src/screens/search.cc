@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "app/editor.hh"
 #include "common/constants.hh"
@@ -14,15 +15,7 @@ namespace {
 // A search line: the bytes up to and including the next LF, at most size - 1 of them, then a
 // 0 byte. An FF does not end it, so a line that ends a page is searched with the next one.
 int read_search_line(FileStream& f, char* buf, int size) {
-  int n = 0;
-  while (n < size - 1) {
-    int c = f.getc();
-    if (c < 0) break;
-    buf[n++] = static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  buf[n] = 0;
-  return n;
+  return static_cast<int>(f.read_through(buf, static_cast<size_t>(size), '\n'));
 }
 
 struct Pattern {
@@ -41,10 +34,12 @@ bool matches_at(const char* line, const Pattern& pat, int at) {
 
 // First occurrence starting at or after from; -1 for none.
 int first_occurrence(const char* line, int len, const Pattern& pat, int from) {
-  for (int at = std::max(from, 0); at + pat.length <= len; ++at) {
-    if (matches_at(line, pat, at)) return at;
-  }
-  return -1;
+  // The library's search looks for the first byte with memchr: one pass over a line that
+  // holds nothing, instead of a comparison at every place.
+  const std::string_view text(line, static_cast<size_t>(std::max(len, 0)));
+  const size_t at = text.find(std::string_view(pat.text, static_cast<size_t>(pat.length)),
+                              static_cast<size_t>(std::max(from, 0)));
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
 // Last occurrence starting at or before b; -1 for none.

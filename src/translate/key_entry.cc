@@ -67,7 +67,13 @@ int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
   st.pending_pattern = 0;
 
   while (result == 0) {
-    if (host.poll_pass()) result = host.keyboard_reader();
+    // Passes only count toward the time-out while a chord is under way; until then the wait
+    // needs no limit, and with one it needs none shorter than the rest of the time-out.
+    const bool counting = timeout != 0 && (dots_seen || chord != 0);
+    const int64_t limit = counting && timeout > passes ? timeout - passes : -1;
+    bool key = false;
+    const int64_t waited = host.wait_passes(limit, &key);
+    if (key) result = host.keyboard_reader();
     if (ext == scan::kRedraw) {
       // Not a key: the dots pressed so far stay pending for the chord to go on after it.
       st.pending_pattern = chord;
@@ -94,7 +100,7 @@ int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
     if (!writes_braille(host.screen_mode()) || ext != 0) break;
     if (chord != 0) dots_seen = true;
     if (timeout != 0 && dots_seen) {
-      ++passes;
+      passes += waited;
       if (passes == timeout) result = '.';
     }
     if (result == '0') {

@@ -16,6 +16,14 @@ class KeyEntryHost {
   virtual bool key_waiting() = 0;
   // One polling pass: waits at most about 1 ms for input, true when a key is waiting.
   virtual bool poll_pass() = 0;
+  // Waits for input as long as max_passes polling passes would (negative: with no limit) and
+  // returns how many passes the wait stood for, at least 1; *key tells whether a key waits.
+  // Without a faster way this is one polling pass.
+  virtual int64_t wait_passes(int64_t max_passes, bool* key) {
+    (void)max_passes;
+    *key = poll_pass();
+    return 1;
+  }
   virtual int16_t screen_mode() = 0;
   virtual uint8_t& ext_code() = 0;
   virtual int key_entry_mode() = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.hh"
 
@@ -145,6 +146,25 @@ TEST_F(FileStreamTest, ReadLineStopsAtLineEndsAndAtTheBufferSize) {
   EXPECT_EQ(std::string(buf), "B");
   ASSERT_EQ(f.read_line(buf, 3), 2u);
   EXPECT_EQ(std::string(buf), "\r\n");
+}
+
+TEST_F(FileStreamTest, ReadThroughStopsOnlyAtItsByteAndAtTheBufferSize) {
+  // A block boundary (64 KiB) falls inside the long line, so a piece is taken from two blocks.
+  const std::string long_line(70000, 'L');
+  tmp_.write("through", "AB\f\r\nC\r" + long_line + "\nD");
+  FileStream f;
+  ASSERT_TRUE(f.open(tmp_.path("through"), "rb"));
+  std::vector<char> buf(80000);
+  ASSERT_EQ(f.read_through(buf.data(), buf.size(), '\n'), 5u);
+  EXPECT_EQ(std::string(buf.data()), "AB\f\r\n");
+  ASSERT_EQ(f.read_through(buf.data(), 3, '\n'), 2u);  // size 3: two bytes; a CR may end it
+  EXPECT_EQ(std::string(buf.data()), "C\r");
+  ASSERT_EQ(f.read_through(buf.data(), buf.size(), '\n'), 70001u);
+  EXPECT_EQ(std::string(buf.data()), long_line + "\n");
+  ASSERT_EQ(f.read_through(buf.data(), buf.size(), '\n'), 1u);
+  EXPECT_EQ(std::string(buf.data()), "D");
+  ASSERT_EQ(f.read_through(buf.data(), buf.size(), '\n'), 0u);
+  EXPECT_EQ(std::string(buf.data()), "");
 }
 
 TEST_F(FileStreamTest, ALongLinePieceNeverEndsBetweenCrAndLf) {
