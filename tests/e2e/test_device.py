@@ -2,6 +2,7 @@
 
 import os
 import re
+import time
 import unittest
 
 from device import Devsim, dots78
@@ -287,6 +288,51 @@ class Device(EditorTest):
         ed.keys("Tab")
         self.send("route 5")
         self.assertEqual(self.report(), (1, 1, 5))
+
+    def test_a_minute_of_noise_from_the_display_while_keys_are_typed(self):
+        """Random bytes, cut-off packets and bursts larger than the receive ring: no crash, the
+        editor answers the keyboard, the display keeps showing the line, the document stays."""
+        import random
+        body = doc(b"ABCDEFGH\r\n", b"IJKL\r\n")
+        ed = self.start(body)
+        self.sim.wait_for(lambda s: s.cursor == 0)
+        rng = random.Random(17)
+        # No 0xF0 anywhere: no noise lines up into a whole packet, so none may change anything.
+        noise = [b for b in range(256) if b != 0xF0]
+
+        def burst(n):
+            return " ".join("%02X" % rng.choice(noise) for _ in range(n))
+
+        deadline = time.time() + 60
+        moves = 0
+        while time.time() < deadline:
+            kind = rng.randrange(3)
+            if kind == 0:
+                self.sim.send("raw " + burst(rng.randrange(1, 9)))
+            elif kind == 1:
+                # The start of a real packet, cut off; the pause lets it be dropped as
+                # unfinished instead of being completed by the next noise.
+                self.sim.send("raw 00 00 F0 00 00 " + burst(rng.randrange(0, 3)))
+                time.sleep(0.15)
+            else:
+                self.sim.send("raw " + burst(1500))
+            if rng.randrange(4) == 0:
+                ed.keys(rng.choice(["Right", "Left", "Down", "Up"]))
+                moves += 1
+            time.sleep(0.05)
+        self.assertGreater(moves, 10)
+        self.sim.send("wait 200")
+        ed.keys("C-PageUp")
+        self.assertEqual(ed.ask_report(), (1, 1, 1))
+        ed.keys("Right")  # ends the report on the display; then one cell on
+        ed.keys("Right")
+        self.assertEqual(ed.ask_report(), (1, 1, 2))
+        ed.keys("Home")  # ends the report: the display shows the line again
+        shown = self.sim.settle()
+        self.assertEqual(shown.text[:8], "ABCDEFGH")
+        ed.keys("Escape")
+        self.assertEqual(ed.wait_exit(), 0)  # nothing changed: no save question
+        self.assertEqual(ed.read("doc.bse"), body)
 
     def test_a_port_that_cannot_be_opened_leaves_the_display_off(self):
         self.sim = None
