@@ -20,6 +20,7 @@
 #include "common/screen_mode.hh"
 #include "document/base_header.hh"
 #include "document/document.hh"
+#include "document/journal.hh"
 #include "document/marks.hh"
 #include "platform/clock.hh"
 #include "platform/command_runner.hh"
@@ -85,6 +86,7 @@ struct Editor {
   KeyEntryState keys;
   EditorKeyHost key_host;
   Document doc;
+  Journal journal;  // the undo history of the work file
 
   FileStream base;        // the BASE file, open for reading
   std::string base_name;  // the document's file name

@@ -79,6 +79,9 @@ void make_backup(Editor& ed) {
 
 void shutdown(Editor& ed) {
   close_device_link(ed);
+  // The history belongs to the work file: a run that ended normally takes it away, one cut off
+  // by a hang-up leaves it for the run that resumes the work file.
+  ed.journal.close(!ed.kbd.at_end());
   ed.doc.scratch.close();
   std::remove((ed.prefix + "tmp").c_str());
   if (ed.settings.keep_log) write_log(ed);
@@ -170,6 +173,19 @@ int refuse_without_terminal(Editor& ed, int argc, char** argv) {
   return 1;
 }
 
+// The undo history: a new one for a new work file, the old one for a resumed work file when
+// it still fits it. Without a history file the editor runs on without undo.
+void open_history(Editor& ed) {
+  const int64_t bound = static_cast<int64_t>(ed.settings.history_mib) << 20;
+  const std::string path = ed.prefix + "jnl";
+  const std::string aside = ed.prefix + "jnl.bad";
+  if (!ed.reuse_work_file) {
+    ed.journal.start(path, aside, bound);
+  } else if (ed.journal.resume(path, aside, ed.doc.work, bound) == Resumed::kSetAside) {
+    ed.loop.pending_notice = msg::kHistorySetAside;
+  }
+}
+
 int open_dictionaries(Editor& ed) {
   std::string main_bytes, zen_bytes, key_bytes;
   if (!read_whole_file(find_own_file(ed.program_dir, "HAPTO.dic"), main_bytes)) return 1;
@@ -233,6 +249,7 @@ int open_document(Editor& ed, int argc, char** argv) {
   ed.show_message_format(msg::kDocumentName, {FmtArg::native(ed.base_name)});
   ed.show_message(ed.settings.read_only ? msg::kReadOnly : msg::kEditable);
   if (check_document_bytes(ed) != 0) return 1;
+  open_history(ed);
   locate_position(ed.doc, ed.rules(), ed.remembered_position);
   if (!ed.doc.scratch.open(ed.prefix + "tmp", "w+b")) {
     ed.show_message(msg::kCannotOpen);

@@ -41,6 +41,10 @@ void apply_option_line(Settings& s, const std::string& line, Edition edition) {
     case 'i':
       s.insert_mode = 1;
       break;
+    case 'j':
+      // A negative size keeps no history, as 0 does.
+      s.history_mib = option_number(line, 2) < 0 ? 0 : option_number(line, 2);
+      break;
     case 'k':
       s.search_restriction = option_number(line, 2);
       break;

@@ -16,6 +16,7 @@ struct Settings {
   bool hide_reading = false;               // -e (device edition)
   bool keep_log = false;                   // -f
   int16_t insert_mode = 0;                 // -i, toggled by Ins
+  int32_t history_mib = 64;                // -j, the bound of the undo history (MiB; 0: none)
   int16_t search_restriction = 0;          // -k
   int16_t line_width = 32;                 // -l
   int16_t key_entry_mode = 0;              // -n

@@ -154,6 +154,14 @@ inline constexpr int kExported = 166;       // %s: the file
 inline constexpr int kExportRefused = 167;  // %d %d: page and line of the bad place
 inline constexpr int kExportFailed = 168;
 inline constexpr int kNoTerminal = 175;  // standard input is no terminal: the run is refused
+// Undo and redo.
+inline constexpr int kUndone = 176;          // %s %d %d: what, its page and line
+inline constexpr int kRedone = 177;          // %s %d %d
+inline constexpr int kNothingToUndo = 178;
+inline constexpr int kNothingToRedo = 179;
+inline constexpr int kHistorySetAside = 180;
+inline constexpr int kHistoryLost = 181;
+inline constexpr int kStepNames = 190;  // + the kind of the step
 }  // namespace msg
 
 // Numbers of the guide catalogue's texts (the braille display's lines).
@@ -189,6 +197,10 @@ inline constexpr int kKeyEntryMode0 = 27;  // + the mode (0-2)
 inline constexpr int kTimeoutFormat = 30;  // the suffix format of the time-out guide
 inline constexpr int kBackupOff = 31;
 inline constexpr int kBackupOn = 32;
+inline constexpr int kUndone = 33;  // with the place as its suffix
+inline constexpr int kRedone = 34;
+inline constexpr int kNothingToUndo = 35;
+inline constexpr int kNothingToRedo = 36;
 }  // namespace guide
 
 }  // namespace hapto

@@ -131,6 +131,7 @@ bool Journal::truncate_to(int64_t n) {
 // A write of the journal failed (a full disk): the history cannot be trusted any more, the
 // document itself is whole. An empty history goes on when the file still takes that.
 void Journal::fail() {
+  lost_ = true;
   step_open_ = edit_open_ = false;
   undo_top_ = redo_top_ = last_applied_ = doc_length_ = 0;
   if (!truncate_to(kFileHead)) close(true);
@@ -201,7 +202,8 @@ bool Journal::range_crc(FileStream& f, int64_t offset, int64_t n, uint32_t* crc)
 uint32_t Journal::header_crc(FileStream& work) {
   uint32_t c = 0;
   if (!range_crc(work, 0, static_cast<int64_t>(kPageCountAt), &c)) return 0;
-  range_crc(work, static_cast<int64_t>(kPageCountAt) + 4, kBodyStart - static_cast<int64_t>(kPageCountAt) - 4, &c);
+  range_crc(work, static_cast<int64_t>(kPageCountAt) + 4,
+            kBodyStart - static_cast<int64_t>(kPageCountAt) - 4, &c);
   return c;
 }
 
@@ -254,6 +256,12 @@ void Journal::add_old(FileStream& from, int64_t offset, int64_t n) {
 void Journal::close_edit(FileStream& work) {
   if (!edit_open_) return;
   edit_open_ = false;
+  const int64_t back = work.tell();
+  finish_edit(work);
+  work.seek(back);
+}
+
+void Journal::finish_edit(FileStream& work) {
   const int64_t data_at = edit_at_ + static_cast<int64_t>(kRecord);
   // The new bytes often begin and end as the old ones did (a line taken up and written back
   // with one cell changed, pages renumbered from the current one): only what differs is kept.
@@ -446,7 +454,7 @@ Replayed Journal::replay(Document& doc, bool undo) {
     return out;
   }
   out.kind = s.info <= static_cast<uint32_t>(StepKind::kLast) ? static_cast<StepKind>(s.info)
-                                                               : StepKind::kNone;
+                                                              : StepKind::kNone;
   out.cursor = s.c;
   const int64_t start = end_;
   int64_t first_inverse = 0, last_inverse = 0;
@@ -651,7 +659,8 @@ Resumed Journal::resume(const std::string& path, const std::string& set_aside_pa
   if (bound <= 0 || ::stat(path.c_str(), &st) != 0) {
     return start(path, set_aside_path, bound) ? Resumed::kEmpty : Resumed::kFailed;
   }
-  if (!open_file(false)) return start(path, set_aside_path, bound) ? Resumed::kEmpty : Resumed::kFailed;
+  if (!open_file(false))
+    return start(path, set_aside_path, bound) ? Resumed::kEmpty : Resumed::kFailed;
   end_ = static_cast<int64_t>(st.st_size);
   char magic[sizeof kMagic];
   bool fits = end_ >= kFileHead && pread_all(fd_, magic, sizeof magic, 0) &&
@@ -699,9 +708,8 @@ Resumed Journal::resume(const std::string& path, const std::string& set_aside_pa
     Record e;
     uint32_t c = 0;
     fits = work.length() == doc_length_ && header_crc(work) == state.data_crc &&
-           read_record(last_applied_, e) &&
-           tag_is(e.tag, "EDIT") && e.a >= 0 && e.a + e.b <= doc_length_ &&
-           range_crc(work, e.a, e.b, &c) && c == e.info;
+           read_record(last_applied_, e) && tag_is(e.tag, "EDIT") && e.a >= 0 &&
+           e.a + e.b <= doc_length_ && range_crc(work, e.a, e.b, &c) && c == e.info;
   }
   if (!fits) {
     set_aside();

@@ -74,6 +74,12 @@ class Journal {
   const std::string& path() const { return path_; }
   bool can_undo() const { return undo_top_ != 0; }
   bool can_redo() const { return redo_top_ != 0; }
+  // True once after a write of the journal failed and the history was dropped.
+  bool take_lost() {
+    const bool was = lost_;
+    lost_ = false;
+    return was;
+  }
   // The file's size, for tests of the bound.
   int64_t size() const { return end_; }
 
@@ -120,6 +126,7 @@ class Journal {
   Replayed replay(Document& doc, bool undo);
   bool apply_backwards(Document& doc, const Record& edit, int64_t data_at, int64_t* inverse_at,
                        int64_t prev_inverse, bool* mismatch);
+  void finish_edit(FileStream& work);
   bool compact();
   bool open_file(bool truncate);
   void set_aside();
@@ -153,6 +160,7 @@ class Journal {
   int64_t edit_old_len_ = 0;
   uint32_t edit_crc_ = 0;
 
+  bool lost_ = false;
   std::vector<char> buf_;
 };
 

@@ -8,11 +8,14 @@
 #include "document/block_copy.hh"
 #include "document/marks.hh"
 #include "screens/edit_notices.hh"
+#include "screens/history.hh"
 
 namespace hapto {
 namespace {
 
 constexpr int kTab = 0x09;
+constexpr int kCtrlY = 0x19;
+constexpr int kCtrlZ = 0x1A;
 
 void set_notice(Editor& ed, int n) {
   ed.show_message(n);
@@ -268,21 +271,40 @@ Next read_key(Cycle& c) {
   return Next::kOn;
 }
 
-// Keys that change the document; a change goes on to the line editor (Tab).
+StepKind insertion_kind(int key) {
+  if (key == 0x0D) return StepKind::kLineBreak;
+  if (key == 0x0A) return StepKind::kPageBreak;
+  return StepKind::kBlank;
+}
+
+// Keys that change the document; a change goes on to the line editor (Tab). Each change is
+// one step of the history; Ctrl+Z and Ctrl+Y take steps back and do them again.
 Next change_keys(Cycle& c) {
   Editor& ed = c.ed;
   CursorState& cur = c.cur;
+  if (c.k == kCtrlZ || c.k == kCtrlY) {
+    take_back_step(ed, c.k == kCtrlY);
+    return Next::kLoad;
+  }
   if (c.k >= '1' && c.k <= '9' && !c.s.read_only) {
     key_lookup(ed.dict, static_cast<uint8_t>(c.k), c.s.key_entry_mode, ed.keys.pending_pattern);
     c.k = kTab;
   }
   if ((c.k == 0x0D || c.k == 0x0A || c.k == ' ') && !c.s.read_only) {
-    insert_with_notice(ed, cur.line_start + cur.column, static_cast<uint8_t>(c.k),
-                       static_cast<uint8_t>(cur.line_buffer[cur.column]));
+    const int32_t x = cur.line_start + cur.column;
+    recorded_step(ed, insertion_kind(c.k), x, x, rest_of_line(ed, x), [&] {
+      insert_with_notice(ed, x, static_cast<uint8_t>(c.k),
+                         static_cast<uint8_t>(cur.line_buffer[cur.column]));
+      return 0;
+    });
+    report_lost_history(ed);
     c.k = kTab;
   }
   if (c.ext == scan::kCtrlDel) {
-    if (delete_with_notice(ed, cur.line_start, 1) == 0) {
+    const int32_t x = cur.line_start;
+    if (recorded_step(ed, StepKind::kLineDelete, x, x, rest_of_line(ed, x),
+                      [&] { return delete_with_notice(ed, x, 1); }) == 0) {
+      report_lost_history(ed);
       ed.loop.previous_mode = -1;
       c.k = kTab;
     }
@@ -292,10 +314,13 @@ Next change_keys(Cycle& c) {
     c.ext = scan::kDel;
   }
   if (c.ext == scan::kDel) {
-    if (delete_with_notice(ed, cur.line_start + cur.column,
-                           static_cast<unsigned char>(cur.line_buffer[cur.column])) == 1) {
+    const int32_t x = cur.line_start + cur.column;
+    const int target = static_cast<unsigned char>(cur.line_buffer[cur.column]);
+    if (recorded_step(ed, StepKind::kDelete, x, x, rest_of_line(ed, x),
+                      [&] { return delete_with_notice(ed, x, target); }) == 1) {
       return Next::kWait;
     }
+    report_lost_history(ed);
     ed.loop.previous_mode = -1;
     c.k = kTab;
   }
@@ -423,7 +448,13 @@ Next line_keys(Cycle& c) {
   if (c.k == 'C' || c.k == 'c') {
     // A read-only document stays as it was opened, like every other change of this screen.
     work.seek(cur.line_start);
-    if (!c.s.read_only && block_copy(ed.doc).copied) set_notice(ed, msg::kBlockCopied);
+    if (!c.s.read_only) {
+      const int32_t at = cur.line_start;
+      const BlockCopied done =
+          recorded_step(ed, StepKind::kBlockCopy, at, at, 0, [&] { return block_copy(ed.doc); });
+      if (done.copied) set_notice(ed, msg::kBlockCopied);
+      report_lost_history(ed);
+    }
     return Next::kLoad;
   }
   if (c.k == '_') {
@@ -506,6 +537,7 @@ void edit_screen(Editor& ed) {
       lp.pending_notice = 0;
     }
     if (next == Next::kLoad || next == Next::kKeyLoop) show_cursor(c);
+    show_pending_guide(ed);
     next = Next::kOn;
     for (auto step : kKeySteps) {
       next = step(c);

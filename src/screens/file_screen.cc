@@ -123,6 +123,7 @@ int file_screen(Editor& ed) {
     ed.base.open(ed.base_name, "w+b");
   }
   copy_file(ed.base, ed.doc.work);
+  ed.journal.clear();  // the history was that of the other document
   ed.doc.work.seek(0);
   if (check_header(ed) != 0) return -1;
   ed.show_message_format(msg::kDocumentName, {FmtArg::native(ed.base_name)});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "document/document.hh"
 #include "platform/print_format.hh"
 #include "screens/edit_screen.hh"
+#include "screens/history.hh"
 #include "translate/dictionary.hh"
 #include "translate/key_entry.hh"
 
@@ -29,6 +31,30 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kFf = '\f';
 constexpr int kTab = 0x09;
+constexpr int kCtrlY = 0x19;
+constexpr int kCtrlZ = 0x1A;
+
+// The line editor's own history of the lines it holds, in memory: a stay's first Ctrl+Z keys
+// take back its changes one by one before the history of whole steps is used.
+struct LineState {
+  std::string buffer;
+  int16_t column = 0;
+  int16_t page = 0;
+  int16_t line = 0;
+  int32_t line_start = 0;
+  int64_t scratch_at = 0;  // how far the lines after the current one have been taken
+};
+
+struct LineHistory {
+  std::deque<LineState> undo;
+  std::deque<LineState> redo;
+  // Set when Ctrl+Z (1) or Ctrl+Y (2) found nothing more in the line: the stay ends as a step,
+  // and the history of steps is asked.
+  int step_request = 0;
+};
+
+// More changes than this in the lines of one stay drop their oldest.
+constexpr size_t kLineStates = 256;
 
 // The line editor holds the search pattern instead of a document line while the search pass
 // flag is set.
@@ -94,6 +120,14 @@ void take_line(Editor& ed) {
   read_line(cur.line_buffer, kLineBufferSize, work);
   cur.cell_count = cell_count(cur.line_buffer);
   int32_t t = static_cast<int32_t>(work.tell());
+  // Everything the stay writes is one step; each line taken up is an edit of it, whose old
+  // bytes are this line and the lines the editor takes after it.
+  if (!ed.journal.recording()) {
+    ed.journal.begin(StepKind::kLineEditor,
+                     cur.line_start + std::clamp<int>(saved, 0, cur.cell_count));
+  }
+  ed.journal.open_edit(work, cur.line_start);
+  ed.journal.add_old(work, cur.line_start, t - cur.line_start);
   // The scratch file is empty between operations; make sure nothing stale is taken for the
   // rest of the document.
   if (ed.doc.scratch.length() != 0) set_length(ed.doc.scratch, 0);
@@ -114,10 +148,70 @@ void write_back(Editor& ed) {
   set_length(work, cur.line_start);
   size_t n = buffer_length(cur.line_buffer);
   if (n > 0) work.write(cur.line_buffer, n);
+  ed.journal.add_old(ed.doc.scratch, 0, ed.doc.scratch.tell());
   ed.doc.scratch.copy_rest_to(work);
   work.flush();
   set_length(ed.doc.scratch, 0);
   work.seek(cur.line_start);
+  ed.journal.close_edit(work);
+}
+
+// The stay is over: what it wrote becomes one step.
+void end_stay(Editor& ed) {
+  const CursorState& cur = ed.doc.cur;
+  ed.journal.commit(ed.doc.work, cur.line_start + std::max<int>(cur.column, 0));
+  report_lost_history(ed);
+}
+
+LineState snapshot(const Editor& ed) {
+  const CursorState& cur = ed.doc.cur;
+  return {std::string(cur.line_buffer, buffer_length(cur.line_buffer)),
+          cur.column,
+          cur.page,
+          cur.line,
+          cur.line_start,
+          ed.doc.scratch.tell()};
+}
+
+// The work file holds the finished lines up to the current line's start, the scratch file
+// the lines still to come from its position: putting both back restores the whole text.
+void restore(Editor& ed, const LineState& s) {
+  CursorState& cur = ed.doc.cur;
+  set_length(ed.doc.work, s.line_start);
+  ed.doc.scratch.seek(s.scratch_at);
+  set_line_buffer(cur, s.buffer);
+  cur.column = s.column;
+  cur.page = s.page;
+  cur.line = s.line;
+  cur.line_start = s.line_start;
+}
+
+// A key that may have changed the lines: its state before goes on the line history when it did.
+void remember(Editor& ed, LineHistory& h, LineState before) {
+  const LineState now = snapshot(ed);
+  if (now.buffer == before.buffer && now.line_start == before.line_start &&
+      now.scratch_at == before.scratch_at) {
+    return;
+  }
+  h.undo.push_back(std::move(before));
+  if (h.undo.size() > kLineStates) h.undo.pop_front();
+  h.redo.clear();
+}
+
+// Ctrl+Z / Ctrl+Y in the line: false when the line history has nothing in that direction.
+bool line_step(Editor& ed, LineHistory& h, bool redo) {
+  std::deque<LineState>& from = redo ? h.redo : h.undo;
+  std::deque<LineState>& to = redo ? h.undo : h.redo;
+  if (from.empty()) return false;
+  to.push_back(snapshot(ed));
+  restore(ed, from.back());
+  from.pop_back();
+  const CursorState& cur = ed.doc.cur;
+  auto name = ed.message_text(msg::kStepNames + static_cast<int>(StepKind::kLineEditor));
+  ed.show_message_format(redo ? msg::kRedone : msg::kUndone,
+                         {FmtArg::sjis(name ? *name : std::string()), cur.page + 1, cur.line + 1});
+  ed.doc.cur.message_flag = true;
+  return true;
 }
 
 void advance_line(Editor& ed) {
@@ -165,7 +259,7 @@ void redraw(Editor& ed, bool pattern) {
 
 // One key after another until the screen mode changes, help is asked for, or Up (and in
 // pattern mode Down) ends the line.
-void key_loop(Editor& ed, bool pattern) {
+void key_loop(Editor& ed, bool pattern, LineHistory& history) {
   CursorState& cur = ed.doc.cur;
   LoopState& loop = ed.loop;
   const int16_t mode = pattern ? 4 : 3;
@@ -184,10 +278,22 @@ void key_loop(Editor& ed, bool pattern) {
       redraw(ed, pattern);
       continue;
     }
+    if (!pattern && (last_key == kCtrlZ || last_key == kCtrlY)) {
+      if (!line_step(ed, history, last_key == kCtrlY)) {
+        history.step_request = last_key == kCtrlY ? 2 : 1;
+        return;
+      }
+      ed.show_reading(1, 0);
+      show_cursor_cell(ed, cur.column);
+      device_line_refresh(ed, cur.column);
+      continue;
+    }
     const uint8_t end_key = ed.keys.end_key;
     if (ed.keys.entered_cell > 0x20 || end_key != 0) {
       if (!pattern) {
+        LineState before = snapshot(ed);
         put_into_line(ed);
+        remember(ed, history, std::move(before));
         // A line or page break leaves a new line in the buffer: it is drawn from its start.
         bool broke = end_key == kCr || end_key == kLf;
         ed.show_reading(1, broke ? 0 : cur.column - 1);
@@ -207,10 +313,12 @@ void key_loop(Editor& ed, bool pattern) {
     if (last_key == '-') loop.ext_code = scan::kDel;
     const uint8_t ext = loop.ext_code;
     if (ext == scan::kBackspace || ext == scan::kDel || ext == scan::kCtrlDel) {
+      LineState before = snapshot(ed);
       if (delete_in_line(ed, ext) == 0) {
         ed.show_reading(1, cur.column);
         place_screen_cursor(ed, cur.column);
       }
+      if (!pattern) remember(ed, history, std::move(before));
     }
     if (ext == scan::kPgUp || ext == scan::kPgDn) adjust_timeout(ed);
     if (ext == scan::kCtrlPgUp) {
@@ -299,12 +407,14 @@ void line_editor(Editor& ed) {
     } else {
       ed.show_message(pattern ? msg::kTitleSearch : msg::kTitleLineEditor);
     }
+    LineHistory history;
     if (!pattern) take_line(ed);
     ed.show_reading(1, 0);
     if (!pattern) show_cursor_cell(ed, cur.column);
+    show_pending_guide(ed);
     if (ed.settings.line_width < cur.cell_count) notice(ed, msg::kOverWidth);
 
-    key_loop(ed, pattern);
+    key_loop(ed, pattern, history);
 
     if (pattern) {
       cur.line_buffer[0] = 0;
@@ -315,7 +425,17 @@ void line_editor(Editor& ed) {
       return;
     }
     write_back(ed);
-    if (loop.ext_code != scan::kUp) return;
+    if (history.step_request != 0) {
+      // Nothing more to take back in the line: the stay so far is a step of its own, and the
+      // history of steps goes on from there; the editor then takes up the line at its place.
+      end_stay(ed);
+      take_back_step(ed, history.step_request == 2);
+      continue;
+    }
+    if (loop.ext_code != scan::kUp) {
+      end_stay(ed);
+      return;
+    }
     // Up, or Left at column 0: on to the previous line, which the editor takes up again.
     if (previous_line(ed.doc, cur.line_start) == 1) {
       cur.column = 0;

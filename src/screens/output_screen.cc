@@ -8,6 +8,7 @@
 #include "document/marks.hh"
 #include "document/numbering.hh"
 #include "screens/export_dialog.hh"
+#include "screens/history.hh"
 #include "screens/transfer_dialogs.hh"
 
 namespace hapto {
@@ -61,7 +62,10 @@ void page_format_entry(Editor& ed) {
   std::string typed;
   ed.read_text_line(typed);
   PageFormat format = ed.page_format();
-  if (set_format(ed.doc.work, format, typed)) ed.set_page_format(format);
+  const bool set = recorded_step(ed, StepKind::kFormat, ed.doc.cur.line_start, kFormatAt, 4,
+                                 [&] { return set_format(ed.doc.work, format, typed); });
+  if (set) ed.set_page_format(format);
+  report_lost_history(ed);
   ed.show_guide_with(guide::kPageFormat, suffix());
   ed.show_message_format(msg::kFormatSet, {ed.settings.line_width, ed.settings.lines_per_page});
 }
@@ -90,8 +94,13 @@ After page_numbering_entry(Editor& ed) {
   const NumberingRequest request = numbering_request(typed, cur.page + 1);
   if (request.from_current) ed.show_message_format(msg::kNumberingFrom, {request.number});
   ed.show_guide_with(guide::kNumbering, format_text(" #%d", {request.number}));
-  ed.doc.work.seek(cur.line_start);
-  const Numbered done = number_pages(ed.doc, ed.rules(), request, ed.settings.output_width);
+  FileStream& work = ed.doc.work;
+  work.seek(cur.line_start);
+  // Every page from the current one may change.
+  const Numbered done = recorded_step(
+      ed, StepKind::kNumbering, cur.line_start, cur.line_start, work.length() - cur.line_start,
+      [&] { return number_pages(ed.doc, ed.rules(), request, ed.settings.output_width); });
+  report_lost_history(ed);
   if (!done.ran) return After::kEdit;
   if (done.last > 0) {
     if (done.first < done.last) {
@@ -118,7 +127,11 @@ void wide_pages_entry(Editor& ed) {
 }
 
 void line_end_blanks_entry(Editor& ed) {
-  const BlanksRemoved r = remove_line_end_blanks(ed.doc, ed.rules());
+  FileStream& work = ed.doc.work;
+  const BlanksRemoved r = recorded_step(ed, StepKind::kBlanks, ed.doc.cur.line_start, kBodyStart,
+                                        work.length() - kBodyStart,
+                                        [&] { return remove_line_end_blanks(ed.doc, ed.rules()); });
+  report_lost_history(ed);
   ed.show_message_format(msg::kBlanksRemoved, {static_cast<long>(r.removed)});
   ed.show_guide_with(guide::kBlanksRemoved, format_text("#%ld[", {static_cast<long>(r.removed)}));
 }

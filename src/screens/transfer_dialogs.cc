@@ -6,6 +6,7 @@
 #include "app/editor.hh"
 #include "document/block_copy.hh"
 #include "document/transfers.hh"
+#include "screens/history.hh"
 
 namespace hapto {
 namespace {
@@ -81,7 +82,10 @@ void insert_pages_dialog(Editor& ed) {
   const FirstPage first = read_first_page(ed, msg::kFirstPagePrompt, msg::kFirstPageZero);
   if (first.refused) return failed(ed);
   const int last = read_last_page(ed, first.page);
-  const int64_t bytes = insert_pages(ed.doc, ed.rules(), source, first.page, last, at);
+  const int64_t bytes = recorded_step(ed, StepKind::kInsertPages, at, at, 0, [&] {
+    return insert_pages(ed.doc, ed.rules(), source, first.page, last, at);
+  });
+  report_lost_history(ed);
   source.close();
   succeeded(ed, guide::kPagesInserted, msg::kPagesInserted, bytes);
 }
@@ -128,7 +132,13 @@ void split_document_dialog(Editor& ed) {
   // A refused page number leaves the new file there, empty.
   const FirstPage n = read_first_page(ed, msg::kSplitPagePrompt, msg::kSplitPageZero);
   if (n.refused) return failed(ed);
-  const int64_t bytes = split_document(ed.doc, ed.rules(), out, n.page);
+  // The pages that go are only known once they have: the history keeps what changed of the
+  // whole body.
+  FileStream& work = ed.doc.work;
+  const int64_t bytes = recorded_step(
+      ed, StepKind::kSplit, ed.doc.cur.line_start, kBodyStart, work.length() - kBodyStart,
+      [&] { return split_document(ed.doc, ed.rules(), out, n.page); });
+  report_lost_history(ed);
   out.close();
   succeeded(ed, guide::kBytesWritten, msg::kBytesWritten, bytes);
 }

@@ -230,8 +230,7 @@ TEST_F(JournalTest, AJournalThatDoesNotFitItsWorkFileIsSetAside) {
     ASSERT_TRUE(write_file(tmp.path("HAPTO.tnj"), c.work));
     ASSERT_TRUE(doc.work.open(tmp.path("HAPTO.tnj"), "r+b"));
     Journal j;
-    EXPECT_EQ(j.resume(jpath(), tmp.path("HAPTO.jnl.bad"), doc.work, 64 << 20),
-              Resumed::kSetAside)
+    EXPECT_EQ(j.resume(jpath(), tmp.path("HAPTO.jnl.bad"), doc.work, 64 << 20), Resumed::kSetAside)
         << c.name;
     EXPECT_FALSE(j.can_undo()) << c.name;
     EXPECT_EQ(read_file(tmp.path("HAPTO.jnl.bad")), c.journal) << c.name;
