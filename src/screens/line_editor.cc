@@ -34,8 +34,10 @@ constexpr int kTab = 0x09;
 constexpr int kCtrlY = 0x19;
 constexpr int kCtrlZ = 0x1A;
 
-// The line editor's own history of the lines it holds, in memory: a stay's first Ctrl+Z keys
-// take back its changes one by one before the history of whole steps is used.
+// The line editor's own history of the line it holds, in memory: Ctrl+Z first takes back the
+// changes of the current line one by one, then the history of whole steps goes on. A break
+// or a move to another line starts the line's history afresh: the lines finished before it
+// are whole again only as part of the stay's step.
 struct LineState {
   std::string buffer;
   int16_t column = 0;
@@ -46,6 +48,7 @@ struct LineState {
 };
 
 struct LineHistory {
+  int32_t line_start = -1;  // the line the states are of
   std::deque<LineState> undo;
   std::deque<LineState> redo;
   // Set when Ctrl+Z (1) or Ctrl+Y (2) found nothing more in the line: the stay ends as a step,
@@ -186,13 +189,23 @@ void restore(Editor& ed, const LineState& s) {
   cur.line_start = s.line_start;
 }
 
-// A key that may have changed the lines: its state before goes on the line history when it did.
+// The line history is of the current line only.
+void follow_line(const Editor& ed, LineHistory& h) {
+  if (h.line_start == ed.doc.cur.line_start) return;
+  h.line_start = ed.doc.cur.line_start;
+  h.undo.clear();
+  h.redo.clear();
+}
+
+// A key that may have changed the line: its state before goes on the line history when it did.
 void remember(Editor& ed, LineHistory& h, LineState before) {
   const LineState now = snapshot(ed);
   if (now.buffer == before.buffer && now.line_start == before.line_start &&
       now.scratch_at == before.scratch_at) {
     return;
   }
+  follow_line(ed, h);
+  if (now.line_start != before.line_start) return;  // a break: another line now
   h.undo.push_back(std::move(before));
   if (h.undo.size() > kLineStates) h.undo.pop_front();
   h.redo.clear();
@@ -279,6 +292,7 @@ void key_loop(Editor& ed, bool pattern, LineHistory& history) {
       continue;
     }
     if (!pattern && (last_key == kCtrlZ || last_key == kCtrlY)) {
+      follow_line(ed, history);
       if (!line_step(ed, history, last_key == kCtrlY)) {
         history.step_request = last_key == kCtrlY ? 2 : 1;
         return;
@@ -291,6 +305,7 @@ void key_loop(Editor& ed, bool pattern, LineHistory& history) {
     const uint8_t end_key = ed.keys.end_key;
     if (ed.keys.entered_cell > 0x20 || end_key != 0) {
       if (!pattern) {
+        follow_line(ed, history);
         LineState before = snapshot(ed);
         put_into_line(ed);
         remember(ed, history, std::move(before));
@@ -313,6 +328,7 @@ void key_loop(Editor& ed, bool pattern, LineHistory& history) {
     if (last_key == '-') loop.ext_code = scan::kDel;
     const uint8_t ext = loop.ext_code;
     if (ext == scan::kBackspace || ext == scan::kDel || ext == scan::kCtrlDel) {
+      if (!pattern) follow_line(ed, history);
       LineState before = snapshot(ed);
       if (delete_in_line(ed, ext) == 0) {
         ed.show_reading(1, cur.column);
