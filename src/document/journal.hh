@@ -88,6 +88,8 @@ class Journal {
   // not kept; a committed step drops the steps that could have been redone.
   void begin(StepKind kind, int64_t cursor_before);
   bool recording() const { return step_open_; }
+  // The open step has finished edits already.
+  bool step_has_edits() const { return step_open_ && last_edit_ != 0; }
   // An edit at pos of the work file (whose length now is taken as the length before).
   void open_edit(FileStream& work, int64_t pos);
   // The edit's old bytes, in their order: from memory or from a file (its position kept).

@@ -54,6 +54,9 @@ struct LineHistory {
   // Set when Ctrl+Z (1) or Ctrl+Y (2) found nothing more in the line: the stay ends as a step,
   // and the history of steps is asked.
   int step_request = 0;
+  // A change of the stay that the line's states no longer hold: on a line before the current
+  // one, a line break, or states dropped for room.
+  bool earlier_change = false;
 };
 
 // More changes than this in the lines of one stay drop their oldest.
@@ -192,6 +195,7 @@ void restore(Editor& ed, const LineState& s) {
 // The line history is of the current line only.
 void follow_line(const Editor& ed, LineHistory& h) {
   if (h.line_start == ed.doc.cur.line_start) return;
+  if (!h.undo.empty()) h.earlier_change = true;
   h.line_start = ed.doc.cur.line_start;
   h.undo.clear();
   h.redo.clear();
@@ -205,9 +209,15 @@ void remember(Editor& ed, LineHistory& h, LineState before) {
     return;
   }
   follow_line(ed, h);
-  if (now.line_start != before.line_start) return;  // a break: another line now
+  if (now.line_start != before.line_start) {
+    h.earlier_change = true;  // a break: another line now
+    return;
+  }
   h.undo.push_back(std::move(before));
-  if (h.undo.size() > kLineStates) h.undo.pop_front();
+  if (h.undo.size() > kLineStates) {
+    h.undo.pop_front();
+    h.earlier_change = true;
+  }
   h.redo.clear();
 }
 
@@ -293,8 +303,22 @@ void key_loop(Editor& ed, bool pattern, LineHistory& history) {
     }
     if (!pattern && (last_key == kCtrlZ || last_key == kCtrlY)) {
       follow_line(ed, history);
-      if (!line_step(ed, history, last_key == kCtrlY)) {
-        history.step_request = last_key == kCtrlY ? 2 : 1;
+      const bool redo = last_key == kCtrlY;
+      if (!line_step(ed, history, redo)) {
+        // The stay ends only when the history of steps has something for the key: ending it
+        // would drop what the line could still redo. A stay that changed something leaves
+        // nothing to redo, since its own step comes first.
+        const bool stay_changed =
+            history.earlier_change || !history.undo.empty() || ed.journal.step_has_edits();
+        const bool nothing =
+            redo ? stay_changed || !ed.journal.can_redo() : !stay_changed && !ed.journal.can_undo();
+        if (nothing) {
+          ed.show_guide(redo ? guide::kNothingToRedo : guide::kNothingToUndo);
+          notice(ed, redo ? msg::kNothingToRedo : msg::kNothingToUndo);
+          place_screen_cursor(ed, cur.column);
+          continue;
+        }
+        history.step_request = redo ? 2 : 1;
         return;
       }
       ed.show_reading(1, 0);
