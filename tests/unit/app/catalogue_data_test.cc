@@ -35,6 +35,10 @@ const std::map<int, std::string>& message_kinds() {
     k[126] = "siii";
     k[141] = "is";
     k[142] = "is";
+    // Undo and redo: their messages, and the names of the steps (190 + the kind).
+    k[176] = k[177] = "sii";
+    for (int n = 178; n <= 181; ++n) k[n] = "";
+    for (int n = 190; n <= 202; ++n) k[n] = "";
     return k;
   }();
   return kinds;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <random>
 #include <string>
 #include <vector>
@@ -262,6 +265,33 @@ TEST_F(JournalTest, NoBoundKeepsNoHistoryAndNoFile) {
   EXPECT_FALSE(journal.can_undo());
   EXPECT_EQ(journal.undo(doc).result, Replayed::Result::kNothing);
   EXPECT_TRUE(read_file(jpath()).empty());
+}
+
+// A full disk: the journal cannot grow. The history is dropped and says so once; the document
+// is whatever the edits made of it, and recording goes on when there is room again.
+TEST_F(JournalTest, AJournalThatCannotBeWrittenDropsTheHistoryAndKeepsTheDocument) {
+  std::string expected = body();
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = 2048;  // the work file stays below it, the journal does not
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool lost = false;
+  for (int i = 0; i < 40 && !lost; ++i) {
+    replace(kBodyStart, 2, "QQ" + std::to_string(i % 10));
+    expected = "QQ" + std::to_string(i % 10) + expected.substr(2);
+    lost = journal.take_lost();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_TRUE(lost);
+  EXPECT_FALSE(journal.take_lost());  // said once
+  EXPECT_EQ(body(), expected);
+  EXPECT_FALSE(journal.can_undo());
+  replace(kBodyStart, 0, "N");
+  ASSERT_EQ(journal.undo(doc).result, Replayed::Result::kDone);
+  EXPECT_EQ(body(), expected);
 }
 
 // Random splices, then every undo back to the start and every redo forward again.
