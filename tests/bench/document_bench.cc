@@ -25,10 +25,12 @@
 #include "document/block_copy.hh"
 #include "document/checks.hh"
 #include "document/document.hh"
+#include "document/journal.hh"
 #include "document/numbering.hh"
 #include "document/save.hh"
 #include "document/transfers.hh"
 #include "platform/stream_copy.hh"
+#include "screens/history.hh"
 #include "screens/search.hh"
 #include "support/fakes.hh"
 
@@ -566,6 +568,54 @@ void BM_Save(benchmark::State& state) {
       });
 }
 
+// The history: a cell inserted at the start as the edit screen records it, and that step taken
+// back and done again. Each costs about what the insertion costs: one rewrite of the rest.
+void start_history(BenchDocument& d) {
+  Editor& ed = *d.ed;
+  if (!ed.journal.is_open() &&
+      !ed.journal.start(d.path("HAPTO.jnl"), d.path("HAPTO.jnl.bad"), 64 << 20)) {
+    std::abort();
+  }
+  ed.journal.clear();
+  ed.settings.insert_mode = 1;
+}
+
+void recorded_insert(BenchDocument& d) {
+  Editor& ed = *d.ed;
+  recorded_step(ed, StepKind::kBlank, kBodyStart, kBodyStart, 34, [&] {
+    return insert_at_cursor(ed.doc, ed.rules(), kBodyStart, ' ', 'B');
+  });
+}
+
+void BM_RecordedInsertCellAtStart(benchmark::State& state) {
+  run(state, Baseline::kWrite, true, start_history, recorded_insert);
+}
+
+void BM_UndoCellAtStart(benchmark::State& state) {
+  run(
+      state, Baseline::kWrite, true,
+      [](BenchDocument& d) {
+        start_history(d);
+        recorded_insert(d);
+      },
+      [](BenchDocument& d) {
+        if (!take_back_step(*d.ed, false)) std::abort();
+      });
+}
+
+void BM_RedoCellAtStart(benchmark::State& state) {
+  run(
+      state, Baseline::kWrite, true,
+      [](BenchDocument& d) {
+        start_history(d);
+        recorded_insert(d);
+        if (!take_back_step(*d.ed, false)) std::abort();
+      },
+      [](BenchDocument& d) {
+        if (!take_back_step(*d.ed, true)) std::abort();
+      });
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   for (int pages : {10, 100, 1000, 9999}) b->Arg(pages);
   b->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -603,6 +653,9 @@ BENCHMARK(BM_SplitDocumentMiddle)->Apply(sizes);
 BENCHMARK(BM_CopyFile)->Apply(sizes);
 BENCHMARK(BM_CompareFiles)->Apply(sizes);
 BENCHMARK(BM_Save)->Apply(sizes);
+BENCHMARK(BM_RecordedInsertCellAtStart)->Apply(sizes);
+BENCHMARK(BM_UndoCellAtStart)->Apply(sizes);
+BENCHMARK(BM_RedoCellAtStart)->Apply(sizes);
 
 }  // namespace
 }  // namespace hapto

@@ -31,6 +31,7 @@ KEYS = {
     "PgUp": b"\x1b[5~", "PgDn": b"\x1b[6~",
     "C-PgUp": b"\x1b[5;5~", "C-PgDn": b"\x1b[6;5~",
     "Tab": b"\t", "Ins": b"\x1b[2~", "BSpace": b"\x7f", "F4": b"\x1bOS",
+    "C-z": b"\x1a", "C-y": b"\x19",
     "F1": b"\x1bOP", "F5": b"\x1b[15~", "F6": b"\x1b[17~", "F7": b"\x1b[18~", "Esc": b"\x1b",
 }
 
@@ -173,7 +174,10 @@ def latency(args):
         s.keys("Tab", "Ins")
         alternate(s, n, "A", "BSpace", "typed cell, insert mode, first line",
                   "Backspace, first line", results)
-        s.keys("Tab")
+        # One cell written: the stay is a step, whose undo and redo rewrite the whole document.
+        s.keys("A", "Tab")
+        alternate(s, n, "C-z", "C-y", "Ctrl+Z (a cell at the start)",
+                  "Ctrl+Y (a cell at the start)", results)
         for _ in range(n):
             s.keys("C-PgUp", "F4", "[", "[", "[", "[")
             t = s.timed("Down")
