@@ -180,10 +180,12 @@ LineState snapshot(const Editor& ed) {
 }
 
 // The work file holds the finished lines up to the current line's start, the scratch file
-// the lines still to come from its position: putting both back restores the whole text.
+// the lines still to come from its position: putting both back restores the whole text. The
+// states are of one line, whose start stays; the work file keeps the bytes after it (the line
+// as it was taken up), which a crash's recovery would need.
 void restore(Editor& ed, const LineState& s) {
   CursorState& cur = ed.doc.cur;
-  set_length(ed.doc.work, s.line_start);
+  ed.doc.work.seek(s.line_start);
   ed.doc.scratch.seek(s.scratch_at);
   set_line_buffer(cur, s.buffer);
   cur.column = s.column;
