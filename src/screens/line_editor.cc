@@ -59,7 +59,7 @@ struct LineHistory {
   bool earlier_change = false;
 };
 
-// More changes than this in the lines of one stay drop their oldest.
+// More changes than this to one line drop their oldest.
 constexpr size_t kLineStates = 256;
 
 // The line editor holds the search pattern instead of a document line while the search pass
