@@ -35,6 +35,9 @@ struct Document {
   FileStream work;
   FileStream scratch;
   CursorState cur;
+  // While the line editor holds a line it has not changed, the rest of the document stays in
+  // the work file from here on; -1 when the rest is in the scratch file, or no line is held.
+  int64_t rest_at = -1;
 };
 
 // Number of bytes before the first byte below 0x20.

@@ -137,8 +137,9 @@ void take_line(Editor& ed) {
   // The scratch file is empty between operations; make sure nothing stale is taken for the
   // rest of the document.
   if (ed.doc.scratch.length() != 0) set_length(ed.doc.scratch, 0);
-  cut_tail(ed.doc, ed.rules(), t);
-  ed.doc.scratch.seek(0);
+  // The rest of the document moves into the scratch file only when the line first changes:
+  // until then the work file stays whole, and Tab in and out copies nothing.
+  ed.doc.rest_at = t;
   work.seek(cur.line_start);
   // The cursor stands on a cell or on the line ending's first byte, never between CR and LF,
   // where a typed cell would split the line ending.
@@ -150,6 +151,13 @@ void take_line(Editor& ed) {
 void write_back(Editor& ed) {
   CursorState& cur = ed.doc.cur;
   FileStream& work = ed.doc.work;
+  if (ed.doc.rest_at >= 0) {
+    // Nothing was changed: the work file is whole as it stands.
+    ed.doc.rest_at = -1;
+    work.seek(cur.line_start);
+    ed.journal.close_edit(work);
+    return;
+  }
   cur.line_start = static_cast<int32_t>(work.tell());
   set_length(work, cur.line_start);
   size_t n = buffer_length(cur.line_buffer);
@@ -261,6 +269,20 @@ bool next_line(Editor& ed) {
     return false;
   }
   FileStream& work = ed.doc.work;
+  if (ed.doc.rest_at >= 0) {
+    // Nothing written yet: the next line is read where it stands, as the next edit.
+    cur.line_start = static_cast<int32_t>(ed.doc.rest_at);
+    ed.journal.close_edit(work);
+    ed.journal.open_edit(work, cur.line_start);
+    work.seek(cur.line_start);
+    read_line(cur.line_buffer, kLineBufferSize, work);
+    ed.doc.rest_at = work.tell();
+    ed.journal.add_old(work, cur.line_start, ed.doc.rest_at - cur.line_start);
+    work.seek(cur.line_start);
+    cur.cell_count = cell_count(cur.line_buffer);
+    if (cur.column > cur.cell_count) cur.column = cur.cell_count;
+    return true;
+  }
   work.write(cur.line_buffer, buffer_length(cur.line_buffer));
   work.flush();
   cur.line_start = static_cast<int32_t>(work.tell());
@@ -268,6 +290,16 @@ bool next_line(Editor& ed) {
   cur.cell_count = cell_count(cur.line_buffer);
   if (cur.column > cur.cell_count) cur.column = cur.cell_count;
   return true;
+}
+
+// The line is about to change: the lines after it go into the scratch file now.
+void take_rest(Editor& ed) {
+  Document& d = ed.doc;
+  if (d.rest_at < 0) return;
+  cut_tail(d, ed.rules(), static_cast<int32_t>(d.rest_at));
+  d.rest_at = -1;
+  d.scratch.seek(0);
+  d.work.seek(d.cur.line_start);
 }
 
 // The terminal changed its size: the title, the blank rows and the line are drawn again.
@@ -498,6 +530,7 @@ void line_editor(Editor& ed) {
 }
 
 void put_into_line(Editor& ed) {
+  take_rest(ed);
   CursorState& cur = ed.doc.cur;
   const uint8_t cell = ed.keys.entered_cell;
   const uint8_t end_key = ed.keys.end_key;
@@ -585,6 +618,7 @@ int delete_in_line(Editor& ed, int key) {
   CursorState& cur = ed.doc.cur;
   cur.message_flag = true;
   const bool pattern = pattern_mode(ed);
+  if (!pattern) take_rest(ed);
   if (key == scan::kCtrlDel) {
     if (pattern) {
       cur.column = 0;

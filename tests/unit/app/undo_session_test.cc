@@ -79,7 +79,7 @@ class UndoSession : public ::testing::TestWithParam<int> {
     Document& d = ed->doc;
     d.work.flush();
     std::string work = test::read_file(ed->prefix + "tnj");
-    if (!ed->journal.recording()) return work;
+    if (!ed->journal.recording() || d.rest_at >= 0) return work;
     d.scratch.flush();
     const std::string scratch = test::read_file(ed->prefix + "tmp");
     return work.substr(0, static_cast<size_t>(d.cur.line_start)) +
