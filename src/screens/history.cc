@@ -14,12 +14,12 @@ void notice(Editor& ed, int n) {
   ed.doc.cur.message_flag = true;
 }
 
+}  // namespace
+
 std::string step_name(Editor& ed, StepKind kind) {
   auto text = ed.message_text(msg::kStepNames + static_cast<int>(kind));
   return text ? *text : std::string();
 }
-
-}  // namespace
 
 int64_t rest_of_line(const Editor& ed, int64_t x) {
   const CursorState& cur = ed.doc.cur;

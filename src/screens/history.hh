@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "app/editor.hh"
 #include "document/journal.hh"
@@ -19,6 +20,9 @@ auto recorded_step(Editor& ed, StepKind kind, int64_t cursor, int64_t pos, int64
   ed.journal.commit(work, work.tell());
   return result;
 }
+
+// The name of a kind of step, from the message catalogue.
+std::string step_name(Editor& ed, StepKind kind);
 
 // The bytes from x to the end of the current line (its ending included): all that a key of
 // the edit screen can change there.

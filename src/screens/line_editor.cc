@@ -240,9 +240,9 @@ bool line_step(Editor& ed, LineHistory& h, bool redo) {
   restore(ed, from.back());
   from.pop_back();
   const CursorState& cur = ed.doc.cur;
-  auto name = ed.message_text(msg::kStepNames + static_cast<int>(StepKind::kLineEditor));
-  ed.show_message_format(redo ? msg::kRedone : msg::kUndone,
-                         {FmtArg::sjis(name ? *name : std::string()), cur.page + 1, cur.line + 1});
+  ed.show_message_format(
+      redo ? msg::kRedone : msg::kUndone,
+      {FmtArg::sjis(step_name(ed, StepKind::kLineEditor)), cur.page + 1, cur.line + 1});
   ed.doc.cur.message_flag = true;
   return true;
 }
