@@ -136,6 +136,13 @@ bool device_input_waiting(Editor& ed) {
   return ed.device_active() && ed.display().input_waiting();
 }
 
+bool wait_for_key_or_device(Editor& ed) {
+  if (!ed.device_active() || !ed.settings.device_input) return ed.kbd.wait_key(1);
+  if (ed.display().input_waiting()) return ed.kbd.key_waiting();
+  const BrailleDisplay::Wakeup w = ed.display().wakeup();
+  return ed.kbd.wait_key_or(w.fd, w.output);
+}
+
 int read_device_key(Editor& ed, bool* complete, int* braille_pattern) {
   *complete = false;
   *braille_pattern = -1;
