@@ -53,6 +53,16 @@ class WideScan {
     }
   }
 
+  // Page and line by the counting rule so far.
+  void counted(int64_t* page, int64_t* line) const {
+    *page = count_page_;
+    *line = count_line_ + lfs_;
+    if (lpp_ > 0) {
+      *page += *line / lpp_;
+      *line %= lpp_;
+    }
+  }
+
   // The last line, when it has no ending.
   void finish() {
     if (len_ > 0 && wide_) report(list_page_after(lfs_));
@@ -154,20 +164,81 @@ class WideScan {
   bool wide_ = false;
 };
 
+// Bytes other than CR in [p, e).
+int64_t columns_in(const char* p, const char* e) {
+  return static_cast<int64_t>(std::count_if(p, e, [](char c) { return c != '\r'; }));
+}
+
+// The column after [p, p + n) when it was column before: the bytes other than CR since the
+// last line end (LF or FF).
+int64_t column_after(const char* p, size_t n, int64_t column) {
+  const char* e = p + n;
+  const void* lf = memrchr(p, '\n', n);
+  const char* from = lf ? static_cast<const char*>(lf) + 1 : p;
+  if (const void* ff = memrchr(from, '\f', static_cast<size_t>(e - from))) {
+    from = static_cast<const char*>(ff) + 1;
+  } else if (lf == nullptr) {
+    return column + columns_in(p, e);
+  }
+  return columns_in(from, e);
+}
+
+// The counting rule's page and line after [p, p + n).
+void count_lines(const char* p, size_t n, int lpp, int64_t* page, int64_t* line) {
+  const char* e = p + n;
+  while (p < e) {
+    const void* at = std::memchr(p, '\f', static_cast<size_t>(e - p));
+    const char* ff = at ? static_cast<const char*>(at) : e;
+    for (const char* q = p; const void* lf = std::memchr(q, '\n', static_cast<size_t>(ff - q));) {
+      q = static_cast<const char*>(lf) + 1;
+      if (++*line >= lpp && lpp > 0) {
+        ++*page;
+        *line = 0;
+      }
+    }
+    if (ff == e) break;
+    ++*page;
+    *line = 0;
+    p = ff + 1;
+  }
+}
+
 }  // namespace
 
 WidePages list_wide_pages(Document& doc, const DocRules& rules) {
   FileStream& work = doc.work;
-  const int64_t p = work.tell();
+  const int32_t p = static_cast<int32_t>(work.tell());
   WidePages out;
   WideScan scan(rules, out);
+  // The cursor's page, line and column as locate_position gives them, taken on the way when
+  // it lies inside the body: the column is carried from block to block for that.
+  bool placed = false;
+  int64_t page = 0, line = 0, column = 0;
   work.seek(kBodyStart);
-  work.scan_blocks([&](const char* data, size_t n, int64_t) {
+  work.scan_blocks([&](const char* data, size_t n, int64_t off) {
+    if (!placed) {
+      if (p > off && p <= off + static_cast<int64_t>(n)) {
+        const size_t m = static_cast<size_t>(p - off);
+        scan.counted(&page, &line);
+        count_lines(data, m, rules.lines_per_page, &page, &line);
+        column = column_after(data, m, column);
+        placed = true;
+      } else {
+        column = column_after(data, n, column);
+      }
+    }
     scan.block(data, n);
     return true;
   });
   scan.finish();
-  locate_position(doc, rules, static_cast<int32_t>(p));
+  if (placed && p > kBodyStart) {
+    doc.cur.page = clamp16(page);
+    doc.cur.line = clamp16(line);
+    doc.cur.column = clamp16(column);
+    work.seek(p);
+  } else {
+    locate_position(doc, rules, p);
+  }
   return out;
 }
 

@@ -81,6 +81,43 @@ TEST_F(ChecksTest, WideLinesAcrossBlocks) {
   }
 }
 
+// The list works out the cursor's page, line and column on its way through the body; they
+// are what locate_position gives for the same place, also past the first block, inside a line
+// that runs over a block's end, after a form feed and at the end.
+TEST_F(ChecksTest, WideListLeavesTheCursorWhereItWas) {
+  const std::string fit = std::string(32, 'A') + "\r\n";
+  const std::string body = test::repeat(fit, 1927) + std::string(3000, 'B') + "\r\n" +
+                           test::repeat(fit, 40) + "C\fD" + test::repeat(fit, 3000);
+  const int64_t places[] = {1,
+                            33,
+                            34,
+                            65535,
+                            65536,
+                            65537,
+                            68000,
+                            69000,
+                            69881,
+                            69882,
+                            69883,
+                            static_cast<int64_t>(body.size()) - 5,
+                            static_cast<int64_t>(body.size())};
+  for (int64_t at : places) {
+    SCOPED_TRACE(at);
+    load(body, 18);
+    locate_position(doc, rules, static_cast<int32_t>(kBodyStart + at));
+    const CursorState expected = doc.cur;
+    doc.cur = CursorState{};
+    doc.work.seek(kBodyStart + at);
+    list_wide_pages(doc, rules);
+    EXPECT_EQ(doc.cur.page, expected.page);
+    EXPECT_EQ(doc.cur.line, expected.line);
+    EXPECT_EQ(doc.cur.column, expected.column);
+    EXPECT_EQ(doc.work.tell(), kBodyStart + at);
+    doc.work.close();
+    doc.scratch.close();
+  }
+}
+
 TEST_F(ChecksTest, BlanksBeforeLineEndsGoOneByOne) {
   struct Case {
     std::string body, cleaned;
