@@ -169,7 +169,7 @@ bool TerminalKeyboard::wait_key(int timeout_ms) {
   }
 }
 
-bool TerminalKeyboard::wait_key_or(int fd, bool output) {
+bool TerminalKeyboard::wait_key_or(int fd, short events) {
   if (fd < 0) return wait_key(1);
   if (ready()) return true;
   if (decoder_.pending()) {
@@ -178,7 +178,7 @@ bool TerminalKeyboard::wait_key_or(int fd, bool output) {
   }
   if (console_ != nullptr) console_->flush();
   for (;;) {
-    Other other{fd, static_cast<short>(POLLIN | (output ? POLLOUT : 0)), 0};
+    Other other{fd, events, 0};
     if (fill(-1, &other)) {
       settle();
       if (ready()) return true;

@@ -25,7 +25,7 @@ class TerminalKeyboard : public Keyboard {
   bool key_waiting() override;
   bool wait_key(int timeout_ms) override;
   long wait_passes(long max_passes, bool* key) override;
-  bool wait_key_or(int fd, bool output) override;
+  bool wait_key_or(int fd, short events) override;
   int read_line(std::string& out, int max_chars) override;
   void suspend() override;
   void resume() override;

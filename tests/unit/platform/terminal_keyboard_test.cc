@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -130,7 +131,7 @@ TEST_F(PipeKeyboardTest, WaitBesideAnotherInputEndsOnlyForInput) {
     put(fds_[1], "k");
   });
   auto start = Clock::now();
-  EXPECT_TRUE(keyboard_->wait_key_or(other[0], false));
+  EXPECT_TRUE(keyboard_->wait_key_or(other[0], POLLIN));
   EXPECT_GE(ms_since(start), 50);
   later.join();
   EXPECT_EQ(keyboard_->read_byte(), 'k');
@@ -140,7 +141,7 @@ TEST_F(PipeKeyboardTest, WaitBesideAnotherInputEndsOnlyForInput) {
     put(other[1], "d");
   });
   start = Clock::now();
-  EXPECT_FALSE(keyboard_->wait_key_or(other[0], false));
+  EXPECT_FALSE(keyboard_->wait_key_or(other[0], POLLIN));
   EXPECT_GE(ms_since(start), 50);
   device.join();
   char c = 0;
@@ -150,15 +151,26 @@ TEST_F(PipeKeyboardTest, WaitBesideAnotherInputEndsOnlyForInput) {
   // A key already decoded, and a key and device input together: the key first.
   put(fds_[1], "ab");
   put(other[1], "e");
-  EXPECT_TRUE(keyboard_->wait_key_or(other[0], false));
+  EXPECT_TRUE(keyboard_->wait_key_or(other[0], POLLIN));
   EXPECT_EQ(keyboard_->read_byte(), 'a');
-  EXPECT_TRUE(keyboard_->wait_key_or(other[0], false));
+  EXPECT_TRUE(keyboard_->wait_key_or(other[0], POLLIN));
   EXPECT_EQ(keyboard_->read_byte(), 'b');
-  EXPECT_FALSE(keyboard_->wait_key_or(other[0], false));
+  EXPECT_FALSE(keyboard_->wait_key_or(other[0], POLLIN));
   ASSERT_EQ(read(other[0], &c, 1), 1);
 
   // Bytes to send: the wait ends when the descriptor takes more.
-  EXPECT_FALSE(keyboard_->wait_key_or(other[1], true));
+  EXPECT_FALSE(keyboard_->wait_key_or(other[1], POLLOUT));
+  // No events: input on the descriptor ends no wait, a key does.
+  put(other[1], "f");
+  std::thread key([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    put(fds_[1], "g");
+  });
+  start = Clock::now();
+  EXPECT_TRUE(keyboard_->wait_key_or(other[0], 0));
+  EXPECT_GE(ms_since(start), 50);
+  key.join();
+  EXPECT_EQ(keyboard_->read_byte(), 'g');
   close(other[0]);
   close(other[1]);
 }
@@ -170,13 +182,13 @@ TEST_F(PipeKeyboardTest, WaitBesideAGoneInputIsOnePass) {
   ASSERT_EQ(pipe(other), 0);
   close(other[1]);
   auto start = Clock::now();
-  for (int i = 0; i < 20; ++i) EXPECT_FALSE(keyboard_->wait_key_or(other[0], false));
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(keyboard_->wait_key_or(other[0], POLLIN));
   EXPECT_GE(ms_since(start), 15);
   start = Clock::now();
-  EXPECT_FALSE(keyboard_->wait_key_or(-1, false));
+  EXPECT_FALSE(keyboard_->wait_key_or(-1, POLLIN));
   EXPECT_LT(ms_since(start), 500);
   put(fds_[1], "z");
-  EXPECT_TRUE(keyboard_->wait_key_or(other[0], false));
+  EXPECT_TRUE(keyboard_->wait_key_or(other[0], POLLIN));
   EXPECT_EQ(keyboard_->read_byte(), 'z');
   close(other[0]);
 }
