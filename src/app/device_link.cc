@@ -1,5 +1,7 @@
 #include "app/device_link.hh"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -134,6 +136,17 @@ void device_text_line(Editor& ed, std::string_view cells) {
 
 bool device_input_waiting(Editor& ed) {
   return ed.device_active() && ed.display().input_waiting();
+}
+
+bool wait_for_key_or_device(Editor& ed) {
+  if (!ed.device_active()) return ed.kbd.wait_key(1);
+  // A look at the display also sends what waits for it and takes in what it has sent.
+  if (ed.display().input_waiting() && ed.settings.device_input) return ed.kbd.key_waiting();
+  const BrailleDisplay::Wakeup w = ed.display().wakeup();
+  // Without device input the display's keys wait until they are dropped: they end no wait.
+  const short events =
+      static_cast<short>((ed.settings.device_input ? POLLIN : 0) | (w.output ? POLLOUT : 0));
+  return ed.kbd.wait_key_or(w.fd, events);
 }
 
 int read_device_key(Editor& ed, bool* complete, int* braille_pattern) {

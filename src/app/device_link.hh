@@ -33,6 +33,11 @@ void device_line_refresh(Editor& ed, int column);
 void device_text_line(Editor& ed, std::string_view cells);
 // Whether the display has input for the editor (device input on and an event waiting).
 bool device_input_waiting(Editor& ed);
+// The wait of a loop that takes the display's keys beside the keyboard's (or, with device input
+// off, waits for a key while the display is open): with no time-out while the display can say
+// when input comes and none has (it also ends when bytes for the display can go out), else one
+// polling pass. True when a key waits.
+bool wait_for_key_or_device(Editor& ed);
 // Reads one event from the display and keeps it as the last one; the key it stands for, 0 for
 // none. Sets the extended-key code and the screen mode like the keyboard reader; a scroll or a
 // routing key moves the column and shows the line again (a scroll past the line's end gives

@@ -132,6 +132,7 @@ int BrlapiDisplay::open() {
   }
   brlapi__setExceptionHandler(h, ignore_exception);
   handle_ = h;
+  fd_ = fd;
   unsigned int x = 0, y = 0;
   if (retry([&] { return brlapi__getDisplaySize(h, &x, &y); }) < 0 || x == 0) {
     close();
@@ -183,6 +184,7 @@ void BrlapiDisplay::close() {
   brlapi__closeConnection(h);
   std::free(h);
   handle_ = nullptr;
+  fd_ = -1;
   tty_mode_ = false;
   pending_.reset();
   shown_.clear();

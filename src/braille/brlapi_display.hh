@@ -48,6 +48,8 @@ class BrlapiDisplay final : public BrailleDisplay {
   std::optional<DisplayInput> read_input() override;
   bool input_waiting() override;
   void drain_input() override;
+  // The connection's descriptor: the library's kept keys are asked for by input_waiting first.
+  Wakeup wakeup() override { return handle_ ? Wakeup{fd_, false} : Wakeup{}; }
 
  private:
   // Sends one line of server dots, unless it is already shown.
@@ -59,6 +61,7 @@ class BrlapiDisplay final : public BrailleDisplay {
 
   DisplayOptions options_;
   void* handle_ = nullptr;  // the server connection; null while closed
+  int fd_ = -1;             // its descriptor
   int cells_ = 0;
   bool tty_mode_ = false;
   std::optional<DisplayInput> pending_;

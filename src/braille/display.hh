@@ -55,6 +55,16 @@ class BrailleDisplay {
   virtual bool input_waiting() = 0;
   // Drops every input event that has arrived.
   virtual void drain_input() = 0;
+
+  // What a wait for input beside the keyboard watches once input_waiting has said no: a
+  // descriptor that becomes readable when the display sends something, and whether bytes
+  // still wait to go out (the wait then also ends when the device takes more, so that they
+  // are sent). fd -1: the display has to be asked pass by pass.
+  struct Wakeup {
+    int fd = -1;
+    bool output = false;
+  };
+  virtual Wakeup wakeup() { return {}; }
 };
 
 }  // namespace hapto

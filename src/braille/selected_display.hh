@@ -34,6 +34,7 @@ class SelectedDisplay final : public BrailleDisplay {
   std::optional<DisplayInput> read_input() override { return current_->read_input(); }
   bool input_waiting() override { return current_->input_waiting(); }
   void drain_input() override { current_->drain_input(); }
+  Wakeup wakeup() override { return current_->wakeup(); }
 
   // Whether this build has the braille server backend.
   static bool has_brlapi();

@@ -154,6 +154,11 @@ bool SerialDisplay::input_waiting() {
   return open_ && driver_.received_count(kSlot) > 0;
 }
 
+BrailleDisplay::Wakeup SerialDisplay::wakeup() {
+  if (!open_) return {};
+  return {driver_.descriptor(kSlot), driver_.transmit_count(kSlot) > 0};
+}
+
 void SerialDisplay::drain_input() {
   if (!open_) return;
   while (driver_.received_count(kSlot) > 0) driver_.read_byte(kSlot);

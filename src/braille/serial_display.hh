@@ -36,6 +36,7 @@ class SerialDisplay final : public BrailleDisplay {
   std::optional<DisplayInput> read_input() override;
   bool input_waiting() override;
   void drain_input() override;
+  Wakeup wakeup() override;
 
   // The last whole packet's type, key code and function code (all 0 when the last read
   // decoded none).

@@ -1,5 +1,7 @@
 #include "document/checks.hh"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -8,12 +10,6 @@
 
 namespace hapto {
 namespace {
-
-// Page count as the list reports it: a last line without an ending is not counted.
-int counted_pages(Document& doc, const DocRules& rules) {
-  locate_position(doc, rules, -1);
-  return doc.cur.line > 0 ? doc.cur.page + 1 : doc.cur.page;
-}
 
 // Removes the blank before each occurrence of end in line, one blank at a time.
 int32_t drop_blanks_before(std::string& line, char end) {
@@ -28,43 +24,221 @@ int32_t drop_blanks_before(std::string& line, char end) {
 
 }  // namespace
 
-WidePages list_wide_pages(Document& doc, const DocRules& rules) {
-  FileStream& work = doc.work;
-  const int64_t p = work.tell();
-  WidePages out;
-  out.page_count = counted_pages(doc, rules);
-  work.seek(kBodyStart);
-  int64_t page = 0, line = 0, reported = -1;
-  std::string text;
-  while (read_whole_line(work, text)) {
-    // The line's cells: up to its ending; a line ended by a form feed counts for the next page.
-    size_t end = text.find('\f');
-    if (end != std::string::npos) {
-      ++page;
-      line = 0;
-    } else {
-      end = text.find('\n');
-      if (end != std::string::npos) ++line;
-    }
-    if (end != std::string::npos) text.resize(end);
-    if (size_t cr = text.find('\r'); cr != std::string::npos) text.resize(cr);
-    if (rules.lines_per_page > 0 && rules.lines_per_page < line) {
-      ++page;
-      line = 1;
-    }
-    const size_t cells = static_cast<size_t>(cell_count(text.c_str()));
-    const size_t width = rules.line_width < 0 ? 0 : static_cast<size_t>(rules.line_width);
-    if (cells > width) {
-      size_t i = width;
-      while (i < cells && text[i] == ' ') ++i;
-      // Only an overflow of something other than blanks makes the line wide.
-      if (i<cells&& static_cast<unsigned char>(text[i])> 0x20 && page != reported) {
-        out.pages.push_back(static_cast<int>(page + 1));
-        reported = page;
-      }
+namespace {
+
+int16_t clamp16(int64_t v) {
+  return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+// One pass over the lines (each up to its LF or FF) for the wide pages, counting the pages by
+// the counting rule at the same time for the page count. Between two form feeds only the LFs
+// are counted; a page number is worked out from them when a wide line needs one.
+class WideScan {
+ public:
+  WideScan(const DocRules& rules, WidePages& out)
+      : lpp_(rules.lines_per_page),
+        width_(rules.line_width < 0 ? 0 : rules.line_width),
+        out_(out) {}
+
+  void block(const char* data, size_t n) {
+    const char* p = data;
+    const char* end = data + n;
+    while (p < end) {
+      const void* at = std::memchr(p, '\f', static_cast<size_t>(end - p));
+      const char* ff = at ? static_cast<const char*>(at) : end;
+      p = lines(p, ff);
+      if (ff == end) break;
+      end_page();
+      p = ff + 1;
     }
   }
-  locate_position(doc, rules, static_cast<int32_t>(p));
+
+  // Page and line by the counting rule so far.
+  void counted(int64_t* page, int64_t* line) const {
+    *page = count_page_;
+    *line = count_line_ + lfs_;
+    if (lpp_ > 0) {
+      *page += *line / lpp_;
+      *line %= lpp_;
+    }
+  }
+
+  // The last line, when it has no ending.
+  void finish() {
+    if (len_ > 0 && wide_) report(list_page_after(lfs_));
+    add_lfs();
+    out_.page_count = clamp16(count_line_) > 0 ? clamp16(count_page_) + 1 : clamp16(count_page_);
+  }
+
+ private:
+  // Most lines are no wider than the width, or stop there at their line end: only a byte of a
+  // cell at the width makes a line worth a closer look.
+  bool wide_at(const char* p, const char* e) const {
+    return static_cast<size_t>(e - p) > width_ && static_cast<unsigned char>(p[width_]) >= 0x20;
+  }
+
+  // The LF-ended lines in [p, e), which holds no form feed; returns the start of the rest.
+  const char* lines(const char* p, const char* e) {
+    while (const void* at = std::memchr(p, '\n', static_cast<size_t>(e - p))) {
+      const char* lf = static_cast<const char*>(at);
+      ++lfs_;
+      if (len_ > 0 || wide_at(p, lf)) {
+        feed(p, lf);
+        if (wide_) report(list_page_after(lfs_));
+        restart();
+      }
+      p = lf + 1;
+    }
+    feed(p, e);  // the line up to the form feed, or one that goes on in the next block
+    return e;
+  }
+
+  // The line's cells run up to its first control byte (a CR or less), counted as a 16-bit
+  // number; the line is wide when one of them past the width is not a blank.
+  void feed(const char* p, const char* e) {
+    for (; p < e && open_ && !wide_; ++p, ++len_) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c < 0x20) {
+        open_ = false;
+      } else if (len_ >= width_ && len_ < INT16_MAX && c != ' ') {
+        wide_ = true;
+      }
+    }
+    len_ += static_cast<size_t>(e - p);
+  }
+
+  void restart() {
+    len_ = 0;
+    open_ = true;
+    wide_ = false;
+  }
+
+  // The list's page after k more LF-ended lines: its line count runs 1 to the page length, and
+  // the line after a full page is line 1 of the next.
+  int64_t list_page_after(int64_t k) const {
+    const int64_t t = line_ + k;
+    return lpp_ > 0 && t > lpp_ ? page_ + (t - 1) / lpp_ : page_;
+  }
+
+  void add_lfs() {
+    const int64_t t = line_ + lfs_;
+    if (lpp_ > 0 && t > lpp_) {
+      page_ += (t - 1) / lpp_;
+      line_ = (t - 1) % lpp_ + 1;
+    } else {
+      line_ = t;
+    }
+    count_line_ += lfs_;
+    if (lpp_ > 0) {
+      count_page_ += count_line_ / lpp_;
+      count_line_ %= lpp_;
+    }
+    lfs_ = 0;
+  }
+
+  // A form feed ends the line and the page; the list counts its line for the next page.
+  void end_page() {
+    add_lfs();
+    ++page_;
+    line_ = 0;
+    if (wide_) report(page_);
+    ++count_page_;
+    count_line_ = 0;
+    restart();
+  }
+
+  void report(int64_t page) {
+    if (page == reported_) return;
+    out_.pages.push_back(static_cast<int>(page + 1));
+    reported_ = page;
+  }
+
+  const int lpp_;
+  const size_t width_;
+  WidePages& out_;
+  int64_t page_ = 0, line_ = 0, reported_ = -1;  // the list's count
+  int64_t count_page_ = 0, count_line_ = 0;      // by the counting rule
+  int64_t lfs_ = 0;                              // LFs since those were brought up to date
+  size_t len_ = 0;                               // bytes of the current line so far
+  bool open_ = true;                             // no control byte met in it yet
+  bool wide_ = false;
+};
+
+// Bytes other than CR in [p, e).
+int64_t columns_in(const char* p, const char* e) {
+  return static_cast<int64_t>(std::count_if(p, e, [](char c) { return c != '\r'; }));
+}
+
+// The column after [p, p + n) when it was column before: the bytes other than CR since the
+// last line end (LF or FF).
+int64_t column_after(const char* p, size_t n, int64_t column) {
+  const char* e = p + n;
+  const void* lf = memrchr(p, '\n', n);
+  const char* from = lf ? static_cast<const char*>(lf) + 1 : p;
+  if (const void* ff = memrchr(from, '\f', static_cast<size_t>(e - from))) {
+    from = static_cast<const char*>(ff) + 1;
+  } else if (lf == nullptr) {
+    return column + columns_in(p, e);
+  }
+  return columns_in(from, e);
+}
+
+// The counting rule's page and line after [p, p + n).
+void count_lines(const char* p, size_t n, int lpp, int64_t* page, int64_t* line) {
+  const char* e = p + n;
+  while (p < e) {
+    const void* at = std::memchr(p, '\f', static_cast<size_t>(e - p));
+    const char* ff = at ? static_cast<const char*>(at) : e;
+    for (const char* q = p; const void* lf = std::memchr(q, '\n', static_cast<size_t>(ff - q));) {
+      q = static_cast<const char*>(lf) + 1;
+      if (++*line >= lpp && lpp > 0) {
+        ++*page;
+        *line = 0;
+      }
+    }
+    if (ff == e) break;
+    ++*page;
+    *line = 0;
+    p = ff + 1;
+  }
+}
+
+}  // namespace
+
+WidePages list_wide_pages(Document& doc, const DocRules& rules) {
+  FileStream& work = doc.work;
+  const int32_t p = static_cast<int32_t>(work.tell());
+  WidePages out;
+  WideScan scan(rules, out);
+  // The cursor's page, line and column as locate_position gives them, taken on the way when
+  // it lies inside the body: the column is carried from block to block for that.
+  bool placed = false;
+  int64_t page = 0, line = 0, column = 0;
+  work.seek(kBodyStart);
+  work.scan_blocks([&](const char* data, size_t n, int64_t off) {
+    if (!placed) {
+      if (p > off && p <= off + static_cast<int64_t>(n)) {
+        const size_t m = static_cast<size_t>(p - off);
+        scan.counted(&page, &line);
+        count_lines(data, m, rules.lines_per_page, &page, &line);
+        column = column_after(data, m, column);
+        placed = true;
+      } else {
+        column = column_after(data, n, column);
+      }
+    }
+    scan.block(data, n);
+    return true;
+  });
+  scan.finish();
+  if (placed && p > kBodyStart) {
+    doc.cur.page = clamp16(page);
+    doc.cur.line = clamp16(line);
+    doc.cur.column = clamp16(column);
+    work.seek(p);
+  } else {
+    locate_position(doc, rules, p);
+  }
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "common/leading_number.hh"
 #include "document/block_copy.hh"
@@ -75,35 +76,104 @@ int source_lines_per_page(FileStream& source) {
   return leading_number(std::string_view(rest, n));
 }
 
+namespace {
+
+// Where pages first-last of the source lie, read from its position on by the counting rule
+// with its own page length, and up to a 0x1A byte: nothing after that belongs to the source
+// document, and inside ours it would cut the document off at the next save. The byte that
+// ends a page belongs to that page.
+struct PageRange {
+  int64_t begin = 0;
+  int64_t bytes = 0;
+};
+
+PageRange page_range(FileStream& source, int lpp, int first, int last) {
+  const int64_t start = source.tell();
+  // The pages reached so far, and the offsets where page first - 1 and page last were reached.
+  int64_t page = 0, line = 0;
+  const int64_t begin_at = std::max(first - 1, 0), end_at = last;
+  int64_t begin = begin_at == 0 ? start : -1, end = -1, stop = -1;
+  auto reached = [&](int64_t offset) {
+    if (page == begin_at && begin < 0) begin = offset;
+    if (page == end_at) end = offset;
+  };
+  source.scan_blocks([&](const char* data, size_t n, int64_t off) {
+    if (const void* mark = std::memchr(data, 0x1A, n)) {
+      n = static_cast<size_t>(static_cast<const char*>(mark) - data);
+      stop = off + static_cast<int64_t>(n);
+    }
+    const char* p = data;
+    const char* e = data + n;
+    while (p < e && end < 0) {
+      const void* at = std::memchr(p, '\f', static_cast<size_t>(e - p));
+      const char* ff = at ? static_cast<const char*>(at) : e;
+      if (lpp > 0) {
+        for (const char* q = p; end < 0;) {
+          const void* lf = std::memchr(q, '\n', static_cast<size_t>(ff - q));
+          if (lf == nullptr) break;
+          q = static_cast<const char*>(lf) + 1;
+          if (++line >= lpp) {
+            ++page;
+            line = 0;
+            reached(off + (q - data));
+          }
+        }
+      }
+      if (ff == e || end >= 0) break;
+      ++page;
+      line = 0;
+      p = ff + 1;
+      reached(off + (p - data));
+    }
+    if (end < 0 && stop < 0) return true;
+    return false;
+  });
+  if (end < 0) end = stop >= 0 ? stop : std::max(source.length(), start);
+  if (stop >= 0) end = std::min(end, stop);
+  if (last < first || last < 1 || begin < 0 || end <= begin) return {};
+  return {begin, end - begin};
+}
+
+}  // namespace
+
 int64_t insert_pages(Document& doc, const DocRules& rules, FileStream& source, int first, int last,
                      int32_t at) {
+  FileStream& work = doc.work;
   FileStream& scratch = doc.scratch;
   const int lpp = source_lines_per_page(source);
+  const int64_t start = source.tell();
   scratch.set_length(0);
-  // The byte that ends a page belongs to that page, so its page is the one before counting it.
-  PageCounter pc;
-  int64_t bytes = 0;
-  source.scan_blocks([&](const char* data, size_t n, int64_t) {
-    for (size_t i = 0; i < n; ++i) {
-      const unsigned char c = static_cast<unsigned char>(data[i]);
-      // 0x1A ends a BASE file's data: nothing after it belongs to the source document, and
-      // inside ours it would cut the document off at the next save.
-      if (c == 0x1A) return false;
-      if (pc.page + 1 >= first && pc.page + 1 <= last) {
-        scratch.putc(c);
-        ++bytes;
-      }
-      pc.count(c, lpp);
+  const PageRange range = page_range(source, lpp, first, last);
+  if (rules.read_only) {
+    // Nothing is inserted, but the bytes are counted.
+    work.seek(at);
+    return range.bytes;
+  }
+  const int64_t x = std::clamp<int64_t>(at, 0, work.length());
+  if (range.bytes > 0) {
+    // The pages go straight into room made in the work file. A source that is the work file
+    // itself changes under the move, and a full disk is found before anything moved: those
+    // take the way through the scratch file.
+    if (source.same_file(work) || !work.open_gap(x, range.bytes)) {
+      source.seek(start);
+      source.scan_blocks([&](const char* data, size_t n, int64_t off) {
+        const int64_t lo = std::max(off, range.begin);
+        const int64_t hi = std::min(off + static_cast<int64_t>(n), range.begin + range.bytes);
+        if (lo < hi) scratch.write(data + (lo - off), static_cast<size_t>(hi - lo));
+        return hi < range.begin + range.bytes;
+      });
+      scratch.flush();
+      cut_tail(doc, rules, static_cast<int32_t>(x));
+      rejoin_tail(doc, rules, -1);
+      scratch.set_length(0);
+    } else {
+      source.copy_range_to(range.begin, range.bytes, work, x);
+      work.flush();
     }
-    return true;
-  });
-  scratch.flush();
-  cut_tail(doc, rules, at);
-  rejoin_tail(doc, rules, -1);
-  // In read-only mode the two did nothing; the scratch file is emptied all the same.
-  scratch.set_length(0);
-  doc.work.seek(at);
-  return bytes;
+  }
+  work.seek(x);
+  work.seek(at);
+  return range.bytes;
 }
 
 int64_t write_pages(Document& doc, const DocRules& rules, FileStream& out, int first, int last) {

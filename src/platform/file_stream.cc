@@ -349,6 +349,93 @@ size_t FileStream::read_line(char* buf, size_t size) {
   return stored;
 }
 
+void FileStream::forget_buffer(int64_t at) {
+  dir_ = Dir::kNone;
+  base_ = at;
+  pos_ = 0;
+  len_ = 0;
+}
+
+// Copies n bytes from from_fd at from into this file at to, in the kernel where it can (one
+// copy of the data instead of two through our memory), else through the block buffer. The
+// buffer holds nothing the caller still needs.
+bool FileStream::move_bytes(int from_fd, int64_t from, int64_t to, int64_t n) {
+  bool kernel = true;
+  while (n > 0) {
+    if (kernel) {
+      loff_t in = from, out = to;
+      const ssize_t r = ::copy_file_range(from_fd, &in, fd_, &out, static_cast<size_t>(n), 0);
+      if (r > 0) {
+        from += r;
+        to += r;
+        n -= r;
+        continue;
+      }
+      if (r < 0 && errno == EINTR) continue;
+      if (r == 0) return false;  // the source ended early
+      kernel = false;            // not offered here: copy it ourselves
+    }
+    const size_t k = static_cast<size_t>(std::min<int64_t>(n, static_cast<int64_t>(buf_.size())));
+    if (read_at(from_fd, buf_.data(), k, from) != k) return false;
+    if (!write_all_at(fd_, buf_.data(), k, to)) return false;
+    from += static_cast<int64_t>(k);
+    to += static_cast<int64_t>(k);
+    n -= static_cast<int64_t>(k);
+  }
+  return true;
+}
+
+bool FileStream::open_gap(int64_t at, int64_t n) {
+  if (!is_open() || !writable_ || at < 0 || n < 0) return false;
+  if (!flush()) return false;
+  const int64_t len = length();
+  at = std::min(at, len);
+  forget_buffer(at);
+  if (n == 0) return true;
+  // Room first, so that a full disk stops the move before it starts; a file system that cannot
+  // say in advance is simply tried.
+  if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, len, n) != 0 && (errno == ENOSPC || errno == EFBIG)) {
+    return false;
+  }
+  // From the end backwards, so nothing is written over before it has been moved. A kernel
+  // copy needs a piece and its destination apart: pieces of at most n bytes; a short move goes
+  // through the block buffer, which holds a whole piece before writing it.
+  const int64_t piece =
+      n >= static_cast<int64_t>(buf_.size()) ? n : static_cast<int64_t>(buf_.size());
+  bool ok = true;
+  for (int64_t hi = len; hi > at && ok;) {
+    const int64_t lo = std::max(at, hi - piece);
+    if (n >= static_cast<int64_t>(buf_.size())) {
+      ok = move_bytes(fd_, lo, lo + n, hi - lo);
+    } else {
+      const size_t k = static_cast<size_t>(hi - lo);
+      ok = read_at(fd_, buf_.data(), k, lo) == k && write_all_at(fd_, buf_.data(), k, lo + n);
+    }
+    hi = lo;
+  }
+  if (!ok) error_ = true;
+  return true;
+}
+
+bool FileStream::copy_range_to(int64_t from, int64_t n, FileStream& dst, int64_t to) {
+  if (!is_open() || !dst.is_open() || &dst == this) return false;
+  if (!flush() || !dst.flush()) return false;
+  forget_buffer(from + n);
+  dst.forget_buffer(to + n);
+  if (!dst.move_bytes(fd_, from, to, n)) {
+    dst.error_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool FileStream::same_file(const FileStream& other) const {
+  struct stat a, b;
+  if (!is_open() || !other.is_open()) return false;
+  if (::fstat(fd_, &a) != 0 || ::fstat(other.fd_, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool FileStream::copy_rest_to(FileStream& dst) {
   if (!is_open() || !dst.is_open()) return false;
   if (&dst == this) return false;

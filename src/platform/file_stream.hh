@@ -61,6 +61,16 @@ class FileStream {
   // Copies everything from the current position to the end into dst at dst's position.
   bool copy_rest_to(FileStream& dst);
 
+  // Moves the bytes from offset at to the end on by n bytes, so the file grows by n and the n
+  // bytes from at are free to be written over (they still hold what was there). False, with
+  // nothing changed, when the file system has no room for n more bytes.
+  bool open_gap(int64_t at, int64_t n);
+  // Copies n bytes of this file from offset from into dst at offset to. Both streams are left
+  // with no buffered data; dst is positioned after the copy.
+  bool copy_range_to(int64_t from, int64_t n, FileStream& dst, int64_t to);
+  // True when both streams are open on the same file.
+  bool same_file(const FileStream& other) const;
+
   // True after a failed write; cleared by open().
   bool error() const { return error_; }
 
@@ -75,6 +85,8 @@ class FileStream {
   int getc_refill();
   bool putc_slow(int c);
   bool drop_read_buffer();
+  void forget_buffer(int64_t at);
+  bool move_bytes(int from_fd, int64_t from, int64_t to, int64_t n);
 
   int fd_ = -1;
   std::string path_;

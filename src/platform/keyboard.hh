@@ -24,6 +24,17 @@ class Keyboard {
     *key = wait_key(1);
     return 1;
   }
+  // Waits with no time-out for a key or for another descriptor beside the keyboard (a braille
+  // display's) to have one of the poll events (POLLIN, POLLOUT; none: only a key ends the wait).
+  // True when a key waits; false when fd is ready (or a resize came). A descriptor that has
+  // hung up or failed is ready for good, so it gives one polling pass instead and a gone device
+  // does not make the caller spin. Without a descriptor (fd < 0), or without a way to wait on
+  // one, this is one polling pass.
+  virtual bool wait_key_or(int fd, short events) {
+    (void)fd;
+    (void)events;
+    return wait_key(1);
+  }
   // Reads one typed line with echo and the terminal's own editing, at most max_chars
   // characters (the rest of a longer line is dropped); the line end is not kept.
   // The text is in the terminal's encoding. Returns the length.

@@ -45,6 +45,8 @@ class PosixSerialLine final : public SerialLine {
     }
   }
 
+  int descriptor() const override { return fd_; }
+
   size_t write_some(const uint8_t* bytes, size_t n) override {
     for (;;) {
       ssize_t put = ::write(fd_, bytes, n);

@@ -15,6 +15,9 @@ class SerialLine {
   virtual size_t read_some(uint8_t* out, size_t n) = 0;
   // Queues at most n bytes: the count the device took, 0 when it takes nothing now.
   virtual size_t write_some(const uint8_t* bytes, size_t n) = 0;
+  // A descriptor that polls readable when bytes arrive and writable when the device takes
+  // more; -1 when there is none, and the line has to be asked pass by pass.
+  virtual int descriptor() const { return -1; }
 };
 
 // Opens a serial device (a real port or a pseudo-terminal) non-blocking, raw, with the speed

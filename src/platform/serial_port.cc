@@ -85,6 +85,12 @@ uint16_t SerialPortDriver::transmit_count(int slot) const {
   return ports_[static_cast<size_t>(slot)].transmit.count;
 }
 
+int SerialPortDriver::descriptor(int slot) const {
+  if (!good_slot(slot)) return -1;
+  const Port& p = ports_[static_cast<size_t>(slot)];
+  return p.line ? p.line->descriptor() : -1;
+}
+
 void SerialPortDriver::pump(Port& p) {
   Ring& t = p.transmit;
   while (t.count > 0) {

@@ -74,6 +74,8 @@ class SerialPortDriver {
   void service(int slot);
   // Bytes still waiting to be sent; 0 for a bad slot.
   uint16_t transmit_count(int slot) const;
+  // The open slot's device descriptor to wait on (see SerialLine::descriptor); -1 for none.
+  int descriptor(int slot) const;
 
  private:
   struct Ring {

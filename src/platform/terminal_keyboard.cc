@@ -97,13 +97,15 @@ TerminalKeyboard::~TerminalKeyboard() {
   terminal_.restore();
 }
 
-bool TerminalKeyboard::wait_input(int timeout_ms) {
+bool TerminalKeyboard::wait_input(int timeout_ms, Other* other) {
   if (at_end_) return true;
   // A hang-up signal ends the input like the terminal going away: the screens wind down
   // and keep the user's work. A resize wakes the wait too; read_byte reports it.
-  pollfd p[3] = {
-      {terminal_.in_fd(), POLLIN, 0}, {hangup_fd(), POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0}};
-  int r = poll(p, 3, timeout_ms);
+  pollfd p[4] = {{terminal_.in_fd(), POLLIN, 0},
+                 {hangup_fd(), POLLIN, 0},
+                 {g_resize_pipe[0], POLLIN, 0},
+                 {other ? other->fd : -1, other ? other->events : short{0}, 0}};
+  int r = poll(p, other ? 4 : 3, timeout_ms);
   if (hangup_signal() != 0 || (r > 0 && (p[1].revents & POLLIN))) {
     at_end_ = true;
     return true;
@@ -114,14 +116,15 @@ bool TerminalKeyboard::wait_input(int timeout_ms) {
     at_end_ = true;
     return true;
   }
+  if (other) other->revents = p[3].revents;
   if (g_resize_pipe[0] >= 0 && (p[2].revents & POLLIN) && take_resizes()) resized_ = true;
   if (p[0].revents == 0) return false;
   if (p[0].revents & POLLNVAL) at_end_ = true;
   return true;
 }
 
-bool TerminalKeyboard::fill(int timeout_ms) {
-  if (!wait_input(timeout_ms)) return false;
+bool TerminalKeyboard::fill(int timeout_ms, Other* other) {
+  if (!wait_input(timeout_ms, other)) return false;
   if (at_end_) return true;
   unsigned char buf[256];
   ssize_t n = ::read(terminal_.in_fd(), buf, sizeof(buf));
@@ -163,6 +166,26 @@ bool TerminalKeyboard::wait_key(int timeout_ms) {
     if (left == 0) return false;
     // A wait for the next key also ends for a resize, which read_byte reports.
     if (timeout_ms < 0 && resized_) return false;
+  }
+}
+
+bool TerminalKeyboard::wait_key_or(int fd, short events) {
+  if (fd < 0) return wait_key(1);
+  if (ready()) return true;
+  if (decoder_.pending()) {
+    settle();
+    if (ready()) return true;
+  }
+  if (console_ != nullptr) console_->flush();
+  for (;;) {
+    Other other{fd, events, 0};
+    if (fill(-1, &other)) {
+      settle();
+      if (ready()) return true;
+      continue;  // a swallowed sequence: keep waiting for a key
+    }
+    if (other.revents & (POLLHUP | POLLERR | POLLNVAL)) return wait_key(1);
+    if (other.revents != 0 || resized_) return false;
   }
 }
 

@@ -25,6 +25,7 @@ class TerminalKeyboard : public Keyboard {
   bool key_waiting() override;
   bool wait_key(int timeout_ms) override;
   long wait_passes(long max_passes, bool* key) override;
+  bool wait_key_or(int fd, short events) override;
   int read_line(std::string& out, int max_chars) override;
   void suspend() override;
   void resume() override;
@@ -36,12 +37,18 @@ class TerminalKeyboard : public Keyboard {
 
  private:
   bool ready() const { return at_end_ || decoder_.has_key(); }
+  // Another descriptor watched beside the input, and what came on it.
+  struct Other {
+    int fd = -1;
+    short events = 0;
+    short revents = 0;
+  };
   // Waits at most timeout_ms (negative = forever) until the input can be read or has ended;
-  // false when the time ran out (or a signal came).
-  bool wait_input(int timeout_ms);
+  // false when the time ran out (or a signal came, or other became ready).
+  bool wait_input(int timeout_ms, Other* other = nullptr);
   // Waits at most timeout_ms (negative = forever) for input and feeds what came to the
   // decoder; true when something came or the input ended.
-  bool fill(int timeout_ms);
+  bool fill(int timeout_ms, Other* other = nullptr);
   // Lets an unfinished sequence complete, or ends it after the escape wait.
   void settle();
   // Moves typed-ahead characters into line; true when one of them ended the line.

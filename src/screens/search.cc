@@ -8,6 +8,7 @@
 #include "app/editor.hh"
 #include "common/constants.hh"
 #include "document/document.hh"
+#include "document/text_search.hh"
 
 namespace hapto {
 namespace {
@@ -32,16 +33,6 @@ bool matches_at(const char* line, const Pattern& pat, int at) {
   return std::memcmp(line + at, pat.text, static_cast<size_t>(pat.length)) == 0;
 }
 
-// First occurrence starting at or after from; -1 for none.
-int first_occurrence(const char* line, int len, const Pattern& pat, int from) {
-  // The library's search looks for the first byte with memchr: one pass over a line that
-  // holds nothing, instead of a comparison at every place.
-  const std::string_view text(line, static_cast<size_t>(std::max(len, 0)));
-  const size_t at = text.find(std::string_view(pat.text, static_cast<size_t>(pat.length)),
-                              static_cast<size_t>(std::max(from, 0)));
-  return at == std::string_view::npos ? -1 : static_cast<int>(at);
-}
-
 // Last occurrence starting at or before b; -1 for none.
 int last_occurrence(const char* line, int len, const Pattern& pat, int b) {
   for (int at = std::min(b, len - pat.length); at >= 0; --at) {
@@ -55,42 +46,49 @@ void report_hit(Editor& ed) {
   ed.position_report();
 }
 
+// The search line that holds a hit goes into the line buffer, as a line-by-line reading
+// leaves it there; the reading shown with a display comes from it.
+void read_hit_line(FileStream& work, char* line, int64_t at) {
+  work.seek(at);
+  read_search_line(work, line, kLineBufferSize);
+}
+
 }  // namespace
 
 void search_forward(Editor& ed) {
   const Pattern pat = search_pattern_of(ed);
   if (pat.length == 0) return;
+  const std::string_view text(pat.text, static_cast<size_t>(pat.length));
   CursorState& cur = ed.doc.cur;
   FileStream& work = ed.doc.work;
   char* line = cur.line_buffer;
   const int32_t s = static_cast<int32_t>(work.tell());
   // The cursor's own place, for a failure: a skipped hit below resets the column.
   const int16_t cursor_column = cur.column;
-  bool first = true;
+  int64_t origin = s;
+  int64_t from = std::max<int>(cur.column, 0);
   for (;;) {
-    const int32_t q = static_cast<int32_t>(work.tell());
-    const int len = read_search_line(work, line, kLineBufferSize);
-    if (len == 0) break;
-    const int from = first && cur.column != 0 ? cur.column : 0;
-    const int i = first_occurrence(line, len, pat, from);
-    if (i < 0) {
-      first = false;
-      continue;
-    }
-    const int32_t m = q + i;
+    const SearchHit hit = find_in_search_lines(work, origin, from, text);
+    if (hit.at < 0) break;
+    const int32_t m = static_cast<int32_t>(hit.at);
+    read_hit_line(work, line, hit.line);
     work.seek(m);
     locate_position(ed.doc, ed.rules(), m);
     const int16_t restriction = ed.settings.search_restriction;
     if ((restriction == 1 && cur.line == 0) || (restriction == 2 && cur.line != 0)) {
       // The rest of this search line is not searched.
-      read_search_line(work, line, kLineBufferSize);
+      const int len = read_search_line(work, line, kLineBufferSize);
       cur.column = 0;
-      first = true;
+      if (len == 0) break;
+      origin = m + len;
+      from = 0;
       continue;
     }
     report_hit(ed);
     return;
   }
+  // Every search line was read: the last read met the end.
+  line[0] = 0;
   const int32_t m = s + cursor_column;
   ed.show_message(msg::kNotFound);
   work.seek(m);
@@ -105,27 +103,20 @@ void search_backward(Editor& ed) {
   char* line = cur.line_buffer;
   const int32_t s = static_cast<int32_t>(work.tell());
   int32_t m = -1;
-  // Start of the part of the document searched so far. A search line read from the line
-  // before an FF runs on into that part; occurrences there were already passed over.
-  int32_t searched_from = s;
-  int32_t q = s;
   {
     const int len = read_search_line(work, line, kLineBufferSize);
-    work.seek(q);
+    work.seek(s);
     const int i = last_occurrence(line, len, pat, std::min<int>(cur.column, len));
-    if (i >= 0) m = q + i;
+    if (i >= 0) m = s + i;
   }
-  while (m < 0 && q > kBodyStart) {
-    if (previous_line(ed.doc, q) == 1) break;
-    const int32_t before = q;
-    q = static_cast<int32_t>(work.tell());
-    if (q >= before) break;  // not at a line start: nothing earlier can be reached safely
-    const int len = read_search_line(work, line, kLineBufferSize);
-    if (len == 0) break;
-    work.seek(q);
-    const int i = last_occurrence(line, len, pat, std::min(len, searched_from - q - 1));
-    if (i >= 0) m = q + i;
-    searched_from = q;
+  // The lines before are searched only from a line start: nothing earlier can be reached
+  // safely from inside a line.
+  if (m < 0 && s > kBodyStart && previous_line(ed.doc, s) == 0 && work.tell() < s) {
+    const SearchHit hit = find_before_line_start(
+        work, s, std::string_view(pat.text, static_cast<size_t>(pat.length)));
+    if (hit.at >= 0) m = static_cast<int32_t>(hit.at);
+    // The last search line read is the hit's, or the first line of the body.
+    read_hit_line(work, line, hit.at >= 0 ? hit.line : kBodyStart);
   }
   const bool found = m >= 0;
   if (!found) {

@@ -26,7 +26,7 @@ int typed_or_device_key(const Dictionaries& d, KeyEntryHost& host) {
       if (complete) return pattern >= 0 ? cell_of_pattern(d, static_cast<uint8_t>(pattern)) : k;
     }
     if (!host.device_polled()) return host.keyboard_reader();
-    host.poll_pass();
+    host.wait_for_input();
   }
 }
 

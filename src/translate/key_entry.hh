@@ -31,6 +31,9 @@ class KeyEntryHost {
   // Device edition: the display is open with its input on, so it is polled beside the keyboard
   // also when cell codes are typed.
   virtual bool device_polled() { return false; }
+  // Device edition: the wait between two looks at the keyboard and the display, with no
+  // time-out where the display can say when input comes. Without that, one polling pass.
+  virtual bool wait_for_input() { return poll_pass(); }
   // Device edition: received bytes waiting on the braille display link.
   virtual bool device_input_waiting() { return false; }
   // Device edition: reads one device packet. Returns the key it stands for; sets *complete

@@ -1,6 +1,7 @@
 #include "app/device_link.hh"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <cstring>
 #include <string>
@@ -120,6 +121,51 @@ TEST_F(DeviceLinkTest, InputIsReadOnlyWithDeviceInputOn) {
   EXPECT_TRUE(device_routing_event(ed));
   device_forget_event(ed);
   EXPECT_FALSE(device_routing_event(ed));
+}
+
+// The wait between two looks at the keyboard and the display: none while display input waits
+// to be read, one polling pass for a display that cannot say when input comes, else a wait
+// beside the keyboard for its input (only with device input on) and for room to send.
+TEST_F(DeviceLinkTest, TheWaitForAKeyOrTheDisplay) {
+  struct Case {
+    bool open, device_input, input;
+    int fd;
+    bool output;
+    long passes;    // polling passes made
+    int waited_fd;  // -2: no wait beside the keyboard
+    short waited_events;
+  };
+  const Case cases[] = {
+      {false, true, false, 5, false, 1, -2, 0},
+      {true, true, true, 5, false, 0, -2, 0},
+      {true, true, false, -1, false, 0, -1, POLLIN},
+      {true, true, false, 5, false, 0, 5, POLLIN},
+      {true, true, false, 5, true, 0, 5, POLLIN | POLLOUT},
+      {true, false, true, 5, false, 0, 5, 0},
+      {true, false, false, 5, true, 0, 5, POLLOUT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.open << c.device_input << c.input << c.fd << c.output);
+    if (c.open) {
+      ASSERT_EQ(display.open(), 0);
+    }
+    ed.settings.device_input = c.device_input;
+    display.input.clear();
+    if (c.input) display.input.push_back({DisplayInput::Kind::kDots, 0x01});
+    display.wake = {c.fd, c.output};
+    kbd.passes = 0;
+    kbd.waits_beside.clear();
+    wait_for_key_or_device(ed);
+    EXPECT_EQ(kbd.passes, c.passes);
+    if (c.waited_fd == -2) {
+      EXPECT_TRUE(kbd.waits_beside.empty());
+    } else {
+      ASSERT_EQ(kbd.waits_beside.size(), 1u);
+      EXPECT_EQ(kbd.waits_beside[0].first, c.waited_fd);
+      EXPECT_EQ(kbd.waits_beside[0].second, c.waited_events);
+    }
+    display.close();
+  }
 }
 
 TEST_F(DeviceLinkTest, ClosingSendsAnEmptyLineThenTheGuideAndCloses) {

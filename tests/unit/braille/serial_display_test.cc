@@ -98,6 +98,24 @@ TEST_F(SerialDisplayTest, AFullTransmitRingStopsThePacketAndSendsNoCellsAfterASh
   EXPECT_EQ(std::count(line->sent.begin(), line->sent.end(), 0x40), 0);
 }
 
+// A wait beside the keyboard watches the line's descriptor, and for room to send while bytes
+// still wait in the transmit ring.
+TEST_F(SerialDisplayTest, WakeupIsTheLinesDescriptorAndWaitingOutput) {
+  line->descriptor = 7;
+  EXPECT_EQ(display.wakeup().fd, -1);  // closed
+  open_with(12, 1);
+  EXPECT_EQ(display.wakeup().fd, 7);
+  EXPECT_FALSE(display.wakeup().output);
+  line->accepting = false;
+  display.show_guide(Bytes(12, 0x80));
+  EXPECT_TRUE(display.wakeup().output);
+  line->accepting = true;
+  display.input_waiting();  // every look at the line sends what waits
+  EXPECT_FALSE(display.wakeup().output);
+  display.close();
+  EXPECT_EQ(display.wakeup().fd, -1);
+}
+
 TEST_F(SerialDisplayTest, CellsOutsideTheirRangeAreBounded) {
   const struct {
     int asked, used;

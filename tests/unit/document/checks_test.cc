@@ -47,6 +47,77 @@ TEST_F(ChecksTest, WidePagesListEachPageOnceAndIgnoreBlankOverflow) {
   }
 }
 
+// The file is read in 64 KiB blocks: lines and form feeds at a block's end, and a line that
+// runs over several blocks. With lines of 34 bytes the first block ends inside line 1927.
+TEST_F(ChecksTest, WideLinesAcrossBlocks) {
+  const std::string fit = std::string(32, 'A') + "\r\n";
+  const std::string head = test::repeat(fit, 1927);
+  struct Case {
+    std::string body;
+    int pages;
+    std::vector<int> wide_pages;
+  };
+  const Case cases[] = {
+      // Cell 33 is the block's first byte.
+      {head + std::string(33, 'B') + "\r\n" + fit, 108, {108}},
+      // The line's CR is the block's first byte: the line is not wide.
+      {head + fit + fit, 108, {}},
+      // A form feed as the block's last byte, then a wide line.
+      {head + std::string(31, 'C') + "\f" + std::string(40, 'D') + "\r\n", 109, {109}},
+      // A long line from the first block into the second, blank but for one cell there.
+      {head + std::string(30000, ' ') + "E" + std::string(100, ' ') + "\r\n", 108, {108}},
+      {head + std::string(30101, ' ') + "\r\n", 108, {}},
+      // Cells are counted in 16 bits: one past the 32767th does not count.
+      {head + std::string(40000, ' ') + "E\r\n", 108, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.size());
+    load(c.body, 18);
+    WidePages w = list_wide_pages(doc, rules);
+    EXPECT_EQ(w.page_count, c.pages);
+    EXPECT_EQ(w.pages, c.wide_pages);
+    doc.work.close();
+    doc.scratch.close();
+  }
+}
+
+// The list works out the cursor's page, line and column on its way through the body; they
+// are what locate_position gives for the same place, also past the first block, inside a line
+// that runs over a block's end, after a form feed and at the end.
+TEST_F(ChecksTest, WideListLeavesTheCursorWhereItWas) {
+  const std::string fit = std::string(32, 'A') + "\r\n";
+  const std::string body = test::repeat(fit, 1927) + std::string(3000, 'B') + "\r\n" +
+                           test::repeat(fit, 40) + "C\fD" + test::repeat(fit, 3000);
+  const int64_t places[] = {1,
+                            33,
+                            34,
+                            65535,
+                            65536,
+                            65537,
+                            68000,
+                            69000,
+                            69881,
+                            69882,
+                            69883,
+                            static_cast<int64_t>(body.size()) - 5,
+                            static_cast<int64_t>(body.size())};
+  for (int64_t at : places) {
+    SCOPED_TRACE(at);
+    load(body, 18);
+    locate_position(doc, rules, static_cast<int32_t>(kBodyStart + at));
+    const CursorState expected = doc.cur;
+    doc.cur = CursorState{};
+    doc.work.seek(kBodyStart + at);
+    list_wide_pages(doc, rules);
+    EXPECT_EQ(doc.cur.page, expected.page);
+    EXPECT_EQ(doc.cur.line, expected.line);
+    EXPECT_EQ(doc.cur.column, expected.column);
+    EXPECT_EQ(doc.work.tell(), kBodyStart + at);
+    doc.work.close();
+    doc.scratch.close();
+  }
+}
+
 TEST_F(ChecksTest, BlanksBeforeLineEndsGoOneByOne) {
   struct Case {
     std::string body, cleaned;

@@ -113,6 +113,68 @@ TEST_F(TransfersTest, InsertPagesStopsAtTheEndOfDataMark) {
   EXPECT_EQ(body(), "S1\r\nS2A\r\n");
 }
 
+// Sources and documents longer than a block: the pages are found across block ends, and the
+// rest of the document is moved on by a short insertion and by one longer than a block.
+TEST_F(TransfersTest, InsertPagesAcrossBlocks) {
+  // Source pages of 3 lines; line i is "S<i>" padded to 40 bytes, every tenth page ends with a
+  // form feed after two lines.
+  std::vector<std::string> pages;
+  for (int p = 0, i = 0; p < 1200; ++p) {
+    std::string page;
+    const bool short_page = p % 10 == 9;
+    for (int l = 0; l < (short_page ? 2 : 3); ++l, ++i) {
+      std::string line = "S" + std::to_string(i);
+      line.resize(38, 'x');
+      page += line + (short_page && l == 1 ? "\f" : "\r\n");
+    }
+    pages.push_back(page);
+  }
+  std::string source_body;
+  for (const std::string& p : pages) source_body += p;
+  const std::string doc_body = test::repeat("D" + std::string(37, 'y') + "\r\n", 3000);
+  struct Case {
+    int first, last;
+    int64_t at;     // from the body start
+    bool end_mark;  // a 0x1A after page 1000
+  };
+  const Case cases[] = {
+      {1, 1, 40, false},          // one page, the rest of the document moved on
+      {2, 1200, 0, false},        // all but the first, before everything
+      {500, 700, 119960, false},  // from the middle, at the last line
+      {990, 1200, 80000, true},   // up to the end mark
+      {1101, 1200, 40, true},     // only pages after the end mark: nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    std::string source = source_body;
+    int64_t mark = -1;
+    if (c.end_mark) {
+      mark = 0;
+      for (int p = 0; p < 1000; ++p)
+        mark += static_cast<int64_t>(pages[static_cast<size_t>(p)].size());
+      source.insert(static_cast<size_t>(mark), 1, '\x1a');
+    }
+    std::string inserted;
+    for (int p = c.first; p <= c.last && (!c.end_mark || p <= 1000); ++p) {
+      inserted += pages[static_cast<size_t>(p - 1)];
+    }
+    ASSERT_TRUE(test::write_file(tmp.path("src.bse"), header(1200, 32, 3) + source));
+    load(doc_body);
+    FileStream src;
+    ASSERT_TRUE(src.open(tmp.path("src.bse"), "rb"));
+    EXPECT_EQ(
+        insert_pages(doc, rules, src, c.first, c.last, static_cast<int32_t>(kBodyStart + c.at)),
+        static_cast<int64_t>(inserted.size()));
+    std::string expected = doc_body;
+    expected.insert(static_cast<size_t>(c.at), inserted);
+    EXPECT_TRUE(body() == expected);
+    EXPECT_EQ(doc.work.tell(), kBodyStart + c.at);
+    EXPECT_EQ(scratch_length(), 0);
+    doc.work.close();
+    doc.scratch.close();
+  }
+}
+
 TEST_F(TransfersTest, WriteBlockWritesTheHeaderAndTheMarkedLines) {
   load("L1\r\nL2\r\nL3\r\nL4\r\n");
   doc.cur.block_start = kBodyStart + 4;

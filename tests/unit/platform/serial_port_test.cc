@@ -1,6 +1,7 @@
 #include "platform/serial_port.hh"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -206,6 +207,31 @@ TEST_F(SerialPtyTest, OpensRawAt9600With8DataBitsNoParityOneStopBit) {
   EXPECT_EQ(got[2], 0x0A);
   EXPECT_EQ(got[3], 0x11);
   EXPECT_EQ(driver.close_port(0), 0);
+}
+
+// The descriptor to wait on is the device's: readable once the far end has sent, and none
+// while the slot is closed.
+TEST_F(SerialPtyTest, DescriptorBecomesReadableWhenBytesArrive) {
+  std::array<uint8_t, 64> tx{}, rx{};
+  SerialPortDriver driver{[this](const PortConfig& c) {
+    return open_serial_device(name_, baud_of_speed_code(c.speed_code), c.line_control);
+  }};
+  PortConfig c;
+  c.transmit_buffer = tx.data();
+  c.receive_buffer = rx.data();
+  c.transmit_size = c.receive_size = 64;
+  EXPECT_EQ(driver.descriptor(0), -1);
+  ASSERT_EQ(driver.open_port(0, c), 0);
+  pollfd p{driver.descriptor(0), POLLIN, 0};
+  ASSERT_GE(p.fd, 0);
+  EXPECT_EQ(poll(&p, 1, 0), 0);
+  const uint8_t byte = 0x42;
+  ASSERT_EQ(::write(master_, &byte, 1), 1);
+  EXPECT_EQ(poll(&p, 1, 1000), 1);
+  EXPECT_EQ(driver.received_count(0), 1);
+  EXPECT_EQ(poll(&p, 1, 0), 0);  // taken into the ring
+  EXPECT_EQ(driver.close_port(0), 0);
+  EXPECT_EQ(driver.descriptor(0), -1);
 }
 
 }  // namespace

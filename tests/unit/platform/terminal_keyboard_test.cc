@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -118,6 +119,78 @@ TEST_F(PipeKeyboardTest, WaitKeyTimesOut) {
   EXPECT_TRUE(keyboard_->wait_key(1000));
   EXPECT_TRUE(keyboard_->key_waiting());
   EXPECT_EQ(keyboard_->read_byte(), 'q');
+}
+
+// The wait beside another input (a display's descriptor) has no time-out: it ends for a key,
+// for input on the other descriptor (left there to be read), or for room to send when asked.
+TEST_F(PipeKeyboardTest, WaitBesideAnotherInputEndsOnlyForInput) {
+  int other[2];
+  ASSERT_EQ(pipe(other), 0);
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    put(fds_[1], "k");
+  });
+  auto start = Clock::now();
+  EXPECT_TRUE(keyboard_->wait_key_or(other[0], POLLIN));
+  EXPECT_GE(ms_since(start), 50);
+  later.join();
+  EXPECT_EQ(keyboard_->read_byte(), 'k');
+
+  std::thread device([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    put(other[1], "d");
+  });
+  start = Clock::now();
+  EXPECT_FALSE(keyboard_->wait_key_or(other[0], POLLIN));
+  EXPECT_GE(ms_since(start), 50);
+  device.join();
+  char c = 0;
+  ASSERT_EQ(read(other[0], &c, 1), 1);
+  EXPECT_EQ(c, 'd');
+
+  // A key already decoded, and a key and device input together: the key first.
+  put(fds_[1], "ab");
+  put(other[1], "e");
+  EXPECT_TRUE(keyboard_->wait_key_or(other[0], POLLIN));
+  EXPECT_EQ(keyboard_->read_byte(), 'a');
+  EXPECT_TRUE(keyboard_->wait_key_or(other[0], POLLIN));
+  EXPECT_EQ(keyboard_->read_byte(), 'b');
+  EXPECT_FALSE(keyboard_->wait_key_or(other[0], POLLIN));
+  ASSERT_EQ(read(other[0], &c, 1), 1);
+
+  // Bytes to send: the wait ends when the descriptor takes more.
+  EXPECT_FALSE(keyboard_->wait_key_or(other[1], POLLOUT));
+  // No events: input on the descriptor ends no wait, a key does.
+  put(other[1], "f");
+  std::thread key([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    put(fds_[1], "g");
+  });
+  start = Clock::now();
+  EXPECT_TRUE(keyboard_->wait_key_or(other[0], 0));
+  EXPECT_GE(ms_since(start), 50);
+  key.join();
+  EXPECT_EQ(keyboard_->read_byte(), 'g');
+  close(other[0]);
+  close(other[1]);
+}
+
+// A descriptor that hung up is ready for good: each wait is one polling pass, as is a wait
+// with no descriptor.
+TEST_F(PipeKeyboardTest, WaitBesideAGoneInputIsOnePass) {
+  int other[2];
+  ASSERT_EQ(pipe(other), 0);
+  close(other[1]);
+  auto start = Clock::now();
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(keyboard_->wait_key_or(other[0], POLLIN));
+  EXPECT_GE(ms_since(start), 15);
+  start = Clock::now();
+  EXPECT_FALSE(keyboard_->wait_key_or(-1, POLLIN));
+  EXPECT_LT(ms_since(start), 500);
+  put(fds_[1], "z");
+  EXPECT_TRUE(keyboard_->wait_key_or(other[0], POLLIN));
+  EXPECT_EQ(keyboard_->read_byte(), 'z');
+  close(other[0]);
 }
 
 TEST_F(PipeKeyboardTest, SwallowedSequenceIsNoKey) {

@@ -104,6 +104,54 @@ INSTANTIATE_TEST_SUITE_P(
                    0, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Documents longer than one 64 KiB block of the file, and lines longer than one search line
+// (1023 bytes), with only form feeds ending pages so that the line is the count of LFs.
+std::string filler(int lines) {
+  std::string s;
+  for (int i = 0; i < lines; ++i) s += std::string(30, 'Q') + "\r\n";
+  return s;
+}
+std::string qs(int n) {
+  return std::string(static_cast<size_t>(n), 'Q');
+}
+// "ABCD" across the first block's end at 65536.
+const std::string kAcrossBlock = filler(2047) + qs(30) + "ABCD\r\n";
+// Line 0 holds "ABCD" across the block read last, from 8 (65536 before the cursor's line).
+const std::string kAcrossBackBlock = qs(6) + "ABCD\r\n" + filler(2047) + qs(26) + "\r\nZ\r\n";
+// The line with "ABCD" starts before the block that holds it, from 65506.
+const std::string kLineBeforeBlock =
+    filler(2047) + qs(20) + "ABCD\r\n" + filler(2046) + qs(38) + "\r\nZ\r\n";
+// Lines with "AB": line 0, line 1000 twice and line 1800.
+const std::string kNearest =
+    "AB\r\n" + filler(999) + "QAB QAB\r\n" + filler(799) + "AB\r\n" + filler(1400) + "Z\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, SearchTest,
+    ::testing::Values(SearchCase{"ForwardAcrossBlockEnd", kAcrossBlock, 0, 0, "ABCD", 0, 0, true,
+                                 true, 0, 2047, 30, 65534},
+                      SearchCase{"ForwardFromLaterLineAcrossBlockEnd", kAcrossBlock, 0, 0, "ABCD",
+                                 32, 3, true, true, 0, 2047, 30, 65534},
+                      SearchCase{"ForwardNotAcrossSearchLineCut", qs(1021) + "ABCD\r\n", 0, 0,
+                                 "ABCD", 0, 0, true, false, 0, 0, 0, 0},
+                      SearchCase{"ForwardInSecondSearchLine", qs(1023) + "ABCD\r\n", 0, 0, "ABCD",
+                                 0, 0, true, true, 0, 0, 1023, 1023},
+                      SearchCase{"ForwardColumnOnlyInFirstSearchLine", qs(1023) + "AB\r\n", 0, 0,
+                                 "AB", 0, 1030, true, true, 0, 0, 1023, 1023},
+                      SearchCase{"BackwardAcrossBlockStart", kAcrossBackBlock, 0, 0, "ABCD", 65544,
+                                 0, false, true, 0, 0, 6, 6},
+                      SearchCase{"BackwardLineStartsBeforeBlock", kLineBeforeBlock, 0, 0, "ABCD",
+                                 131042, 0, false, true, 0, 2047, 20, 65524},
+                      SearchCase{"BackwardNearestLine", kNearest, 0, 0, "AB", 102353, 0, false,
+                                 true, 0, 1800, 0, 57549},
+                      SearchCase{"BackwardNearestInLine", kNearest, 0, 0, "AB", 31981, 0, false,
+                                 true, 0, 1000, 5, 31977},
+                      SearchCase{"BackwardOnlyFirstSearchLine", qs(1030) + "AB\r\nZ\r\n", 0, 0,
+                                 "AB", 1034, 0, false, false, 0, 1, 0, 1034},
+                      SearchCase{"BackwardEndOfFirstSearchLine",
+                                 qs(1021) + "AB" + qs(20) + "\r\nZ\r\n", 0, 0, "AB", 1045, 0, false,
+                                 true, 0, 0, 1021, 1021}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class SearchReportTest : public LineEditorFixture {};
 
 TEST_F(SearchReportTest, HitShowsPositionReport) {

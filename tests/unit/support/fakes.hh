@@ -2,6 +2,7 @@
 #include <ctime>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.hh"
@@ -37,6 +38,10 @@ class ScriptKeyboard : public Keyboard {
     ++passes;
     return key_waiting();
   }
+  bool wait_key_or(int fd, short events) override {
+    waits_beside.push_back({fd, events});
+    return key_waiting();
+  }
   int read_line(std::string& out, int max_chars) override {
     out.clear();
     if (!lines.empty()) {
@@ -53,6 +58,7 @@ class ScriptKeyboard : public Keyboard {
   bool ended = false;    // the input has ended for good (a hang-up)
   bool terminal = true;  // false: keys from a file or a pipe
   long passes = 0;
+  std::vector<std::pair<int, short>> waits_beside;  // descriptor and events of each wait_key_or
   int exhausted = 0;
   bool end_is_waiting = false;
 };

@@ -51,6 +51,7 @@ class RecordingDisplay : public BrailleDisplay {
     ++drains;
     input.clear();
   }
+  Wakeup wakeup() override { return wake; }
 
   int open_result = 0;
   int cell_count = 8;
@@ -58,6 +59,7 @@ class RecordingDisplay : public BrailleDisplay {
   DisplayOptions options;
   std::vector<Line> lines;
   std::deque<DisplayInput> input;
+  Wakeup wake;
 
  private:
   bool open_ = false;

@@ -17,6 +17,7 @@ struct LineScript {
   bool accepting = true;         // false: the far end takes nothing (a stopped transmitter)
   int opens = 0;
   bool fail_open = false;
+  int descriptor = -1;  // what the line gives to wait on
 };
 
 class ScriptLine : public SerialLine {
@@ -35,6 +36,7 @@ class ScriptLine : public SerialLine {
     s_->sent.insert(s_->sent.end(), bytes, bytes + n);
     return n;
   }
+  int descriptor() const override { return s_->descriptor; }
 
  private:
   std::shared_ptr<LineScript> s_;

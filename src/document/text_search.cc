@@ -1,0 +1,113 @@
+#include "document/text_search.hh"
+
+#include <string.h>  // memmem, memrchr
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace hapto {
+namespace {
+
+constexpr size_t kBlock = 64 * 1024;
+
+// A search line ends at its first LF, so an LF before the pattern's last byte never fits.
+bool can_occur(std::string_view p) {
+  return !p.empty() && static_cast<int64_t>(p.size()) <= kSearchLineRoom &&
+         std::memchr(p.data(), '\n', p.size() - 1) == nullptr;
+}
+
+const char* find_next(const char* from, const char* end, std::string_view p) {
+  const size_t n = static_cast<size_t>(end - from);
+  if (n < p.size()) return nullptr;
+  return static_cast<const char*>(memmem(from, n, p.data(), p.size()));
+}
+
+bool line_end(char c) {
+  return c == '\n' || c == '\f';
+}
+
+}  // namespace
+
+SearchHit find_in_search_lines(FileStream& f, int64_t origin, int64_t from,
+                               std::string_view pattern) {
+  if (!can_occur(pattern)) return {};
+  // The pattern holds no LF but maybe as its last byte, so an occurrence in the file lies in
+  // one search line unless it crosses the cut in a line longer than a search line.
+  const size_t keep = pattern.size() - 1;
+  std::vector<char> buf(kBlock + keep);
+  int64_t base = origin;  // file offset of buf[0]
+  size_t have = 0;
+  int64_t line_start = origin;  // after the last LF before checked, or origin
+  int64_t checked = origin;
+  auto see_until = [&](int64_t to) {
+    if (to <= checked) return;
+    const char* p = buf.data() + (checked - base);
+    if (const void* lf = memrchr(p, '\n', static_cast<size_t>(to - checked))) {
+      line_start = base + (static_cast<const char*>(lf) - buf.data()) + 1;
+    }
+    checked = to;
+  };
+  f.seek(origin);
+  for (;;) {
+    const size_t n = f.read(buf.data() + have, kBlock);
+    if (n == 0) return {};
+    have += n;
+    const char* end = buf.data() + have;
+    for (const char* hit = find_next(buf.data(), end, pattern); hit != nullptr;
+         hit = find_next(hit + 1, end, pattern)) {
+      const int64_t m = base + (hit - buf.data());
+      see_until(m);
+      const int64_t rel = m - line_start;
+      const int64_t piece = rel / kSearchLineRoom;
+      if (piece != (rel + static_cast<int64_t>(keep)) / kSearchLineRoom) continue;
+      if (line_start == origin && piece == 0 && rel < from) continue;
+      return {m, line_start + piece * kSearchLineRoom};
+    }
+    // The last bytes may begin an occurrence that the next block completes.
+    const size_t carry = std::min(keep, have);
+    see_until(base + static_cast<int64_t>(have - carry));
+    std::memmove(buf.data(), buf.data() + (have - carry), carry);
+    base += static_cast<int64_t>(have - carry);
+    have = carry;
+  }
+}
+
+SearchHit find_before_line_start(FileStream& f, int64_t before, std::string_view pattern) {
+  if (!can_occur(pattern) || before <= kBodyStart) return {};
+  const int64_t plen = static_cast<int64_t>(pattern.size());
+  // An occurrence at m counts when its line starts late enough for the search line read from
+  // there to hold it: a line end at m + plen - 1 - kSearchLineRoom or later (or the body start
+  // near enough). Each block is read with that much before it, and the pattern's length after.
+  const int64_t back = kSearchLineRoom + 1;
+  std::vector<char> buf(kBlock + static_cast<size_t>(back + plen));
+  for (int64_t hi = before; hi > kBodyStart;) {
+    const int64_t lo = std::max<int64_t>(kBodyStart, hi - static_cast<int64_t>(kBlock));
+    const int64_t from = std::max<int64_t>(kBodyStart, lo - back);
+    f.seek(from);
+    const size_t n = f.read(buf.data(), static_cast<size_t>(hi + plen - 1 - from));
+    const char* data = buf.data();
+    const char* end = data + n;
+    int64_t best = -1;
+    for (const char* hit = find_next(data + (lo - from), end, pattern);
+         hit != nullptr && from + (hit - data) < hi; hit = find_next(hit + 1, end, pattern)) {
+      const int64_t m = from + (hit - data);
+      const int64_t reach = m + plen - 1 - kSearchLineRoom;
+      if (reach >= kBodyStart) {
+        const char* w = data + (reach - from);
+        const size_t wn = static_cast<size_t>(m - reach);
+        if (memrchr(w, '\n', wn) == nullptr && memrchr(w, '\f', wn) == nullptr) continue;
+      }
+      best = m;
+    }
+    if (best >= 0) {
+      int64_t q = best;
+      while (q > kBodyStart && !line_end(data[q - 1 - from])) --q;
+      return {best, q};
+    }
+    hi = lo;
+  }
+  return {};
+}
+
+}  // namespace hapto
