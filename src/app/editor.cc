@@ -21,12 +21,16 @@ bool EditorKeyHost::poll_pass() {
   return ed_.poll_pass();
 }
 int64_t EditorKeyHost::wait_passes(int64_t max_passes, bool* key) {
-  // An open display is polled beside the keyboard, one pass at a time.
+  // An open display is waited on beside the keyboard: without a limit until either has
+  // something, with one a pass at a time.
   if (ed_.device_active()) {
-    *key = ed_.poll_pass();
+    *key = max_passes < 0 ? wait_for_key_or_device(ed_) : ed_.poll_pass();
     return 1;
   }
   return ed_.kbd.wait_passes(static_cast<long>(std::min<int64_t>(max_passes, LONG_MAX)), key);
+}
+bool EditorKeyHost::wait_for_input() {
+  return wait_for_key_or_device(ed_);
 }
 bool EditorKeyHost::device_polled() {
   return ed_.device_active() && ed_.settings.device_input;
@@ -206,7 +210,7 @@ int Editor::next_key() {
   // The display's keys answer like the keyboard's: poll both, the display first.
   while (device_active() && settings.device_input && !kbd.key_waiting()) {
     if (!device_input_waiting(*this)) {
-      kbd.wait_key(1);
+      wait_for_key_or_device(*this);
       continue;
     }
     loop.ext_code = 0;
@@ -263,7 +267,7 @@ void Editor::position_report() {
         break;
       }
       if (settings.device_input && display().input_waiting()) break;
-      kbd.wait_key(1);
+      wait_for_key_or_device(*this);
     }
     drain_device_input(*this);
     device_line_refresh(*this, doc.cur.column);

@@ -43,6 +43,7 @@ class EditorKeyHost : public KeyEntryHost {
   bool key_waiting() override;
   bool poll_pass() override;
   int64_t wait_passes(int64_t max_passes, bool* key) override;
+  bool wait_for_input() override;
   bool device_polled() override;
   bool device_input_waiting() override;
   int read_device_key(bool* complete, int* braille_pattern) override;

@@ -219,7 +219,7 @@ Next read_key(Cycle& c) {
     if (from_display) {
       // The display first, then the keyboard; the automatic advance does not wait.
       while (!device_input_waiting(ed) && !ed.kbd.key_waiting() && !ed.auto_advance) {
-        ed.kbd.wait_key(1);
+        wait_for_key_or_device(ed);
       }
       bool complete = false;
       int pattern = -1;
