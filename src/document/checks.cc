@@ -4,26 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "document/page_counter.hh"
-#include "document/whole_line.hh"
 
 namespace hapto {
-namespace {
-
-// Removes the blank before each occurrence of end in line, one blank at a time.
-int32_t drop_blanks_before(std::string& line, char end) {
-  const char pair[2] = {' ', end};
-  int32_t n = 0;
-  for (size_t at; (at = line.find(std::string_view(pair, 2))) != std::string::npos;) {
-    line.erase(at, 1);
-    ++n;
-  }
-  return n;
-}
-
-}  // namespace
-
 namespace {
 
 int16_t clamp16(int64_t v) {
@@ -248,17 +233,79 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
   CursorState& cur = doc.cur;
   const int16_t P = cur.page, L = cur.line;
   scratch.set_length(0);
-  work.seek(kBodyStart);
   BlanksRemoved out;
-  std::string line;
-  while (read_whole_line(work, line)) {
-    out.removed += drop_blanks_before(line, '\r');
-    out.removed += drop_blanks_before(line, '\n');
-    scratch.write(line);
+  // The blanks that go are those of a run that ends at a CR or an LF. The body is squeezed in
+  // place, a block at a time: what is written never passes what has been read, and nothing
+  // before the first blank that goes is written at all. A run of blanks at the end of a block
+  // is held back (counted, not copied) until the next block says whether it goes.
+  static constexpr size_t kBlock = 64 * 1024;
+  static const std::string blanks(4096, ' ');
+  std::vector<char> block(kBlock);
+  int64_t read_at = kBodyStart;
+  int64_t write_at = -1;  // -1 until the first blank that goes is found
+  int64_t held = 0;       // blanks just before read_at, not yet written
+  auto write_held = [&] {
+    if (write_at < 0 || held == 0) return;
+    work.seek(write_at);
+    for (int64_t k; held > 0; held -= k) {
+      k = std::min<int64_t>(held, static_cast<int64_t>(blanks.size()));
+      work.write(blanks.data(), static_cast<size_t>(k));
+      write_at += k;
+    }
+  };
+  for (;;) {
+    work.seek(read_at);
+    const size_t n = work.read(block.data(), block.size());
+    if (n == 0) break;
+    char* const data = block.data();
+    const char* p = data;
+    const char* const e = data + n;
+    char* q = data;  // the block's bytes that go out are moved down to [data, q)
+    auto keep = [&](const char* from, const char* to) {
+      if (write_at < 0) return;
+      std::memmove(q, from, static_cast<size_t>(to - from));
+      q += to - from;
+    };
+    while (p < e) {
+      const void* at = std::memchr(p, '\n', static_cast<size_t>(e - p));
+      const char* lf = at ? static_cast<const char*>(at) : e;
+      const void* cr = std::memchr(p, '\r', static_cast<size_t>(lf - p));
+      const char* le = cr ? static_cast<const char*>(cr) : lf;
+      if (le == e) break;
+      const char* b = le;
+      while (b > p && b[-1] == ' ') --b;
+      const int64_t gone = (le - b) + (b == p ? held : 0);
+      out.removed += static_cast<int32_t>(gone);
+      if (gone > 0 && write_at < 0 && !rules.read_only) {
+        // Everything before the first blank that goes stays where it is.
+        write_at = read_at + (b - data) - (b == p ? held : 0);
+      } else if (b > p) {
+        write_held();
+        keep(p, b);
+      }
+      held = 0;
+      keep(le, le + 1);
+      p = le + 1;
+    }
+    // The rest of the block, a run of blanks at its end held back.
+    const char* b = e;
+    while (b > p && b[-1] == ' ') --b;
+    if (b > p) {
+      write_held();
+      keep(p, b);
+      held = 0;
+    }
+    held += e - b;
+    if (write_at >= 0) {
+      work.seek(write_at);
+      work.write(data, static_cast<size_t>(q - data));
+      write_at += q - data;
+    }
+    read_at += static_cast<int64_t>(n);
   }
-  scratch.flush();
-  if (out.removed > 0 && !rules.read_only) {
-    rejoin_tail(doc, rules, kBodyStart);
+  if (write_at >= 0) {
+    write_held();
+    work.set_length(write_at);
     out.changed = true;
   }
   scratch.set_length(0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "common/leading_number.hh"
 #include "document/whole_line.hh"
@@ -21,7 +22,8 @@ NumberingRequest numbering_request(std::string_view typed, int current_page) {
 }
 
 std::string page_number_text(int number, bool print_digits) {
-  std::string text = "#" + std::to_string(number);
+  std::string text(1, '#');
+  text += std::to_string(number);
   if (print_digits) return text;
   for (size_t i = 1; i < text.size(); ++i) {
     char& c = text[i];
@@ -32,6 +34,47 @@ std::string page_number_text(int number, bool print_digits) {
   }
   return text;
 }
+
+namespace {
+
+// Copies the rest of a page from the work file's position into the scratch file: through the
+// LF that ends its line lpp (the first line already taken), through a form feed, or to the
+// end; lpp 0 or less stops only at a form feed. Whole runs at a time, found with memchr.
+void copy_rest_of_page(FileStream& work, FileStream& scratch, int lpp) {
+  if (lpp == 1) return;
+  int64_t lines_left = lpp > 0 ? lpp - 1 : -1;
+  int64_t stop = -1;
+  work.scan_blocks([&](const char* data, size_t n, int64_t off) {
+    const char* p = data;
+    const char* e = data + n;
+    const char* cut = nullptr;
+    if (lines_left < 0) {
+      if (const void* ff = std::memchr(p, '\f', n)) cut = static_cast<const char*>(ff) + 1;
+    } else {
+      while (cut == nullptr && p < e) {
+        const void* at = std::memchr(p, '\n', static_cast<size_t>(e - p));
+        const char* lf = at ? static_cast<const char*>(at) : e;
+        if (const void* ff = std::memchr(p, '\f', static_cast<size_t>(lf - p))) {
+          cut = static_cast<const char*>(ff) + 1;
+        } else if (lf == e) {
+          break;
+        } else if (--lines_left == 0) {
+          cut = lf + 1;
+        } else {
+          p = lf + 1;
+        }
+      }
+    }
+    const char* upto = cut ? cut : e;
+    scratch.write(data, static_cast<size_t>(upto - data));
+    if (cut == nullptr) return true;
+    stop = off + (cut - data);
+    return false;
+  });
+  if (stop >= 0) work.seek(stop);
+}
+
+}  // namespace
 
 Numbered number_pages(Document& doc, const DocRules& rules, const NumberingRequest& request,
                       int output_width) {
@@ -60,21 +103,14 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
       line += '\f';
     }
     line.resize(text_width, ' ');
-    std::string number_text;
     if (number > 0) {
-      number_text = page_number_text(number, request.print_digits);
+      line += page_number_text(number, request.print_digits);
       ++number;
     }
-    scratch.write(line + number_text + "\r\n");
+    line += "\r\n";
+    scratch.write(line);
     // The rest of the page as it stands.
-    int lines = 1;
-    while (lpp <= 0 || lines < lpp) {
-      const int c = work.getc();
-      if (c < 0) break;
-      scratch.putc(c);
-      if (c == '\n') ++lines;
-      if (c == '\f') break;
-    }
+    copy_rest_of_page(work, scratch, lpp);
   }
   if (!any) {
     work.seek(start);
@@ -82,13 +118,11 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
   }
   out.ran = true;
   out.last = number - 1;
-  // The numbered pages replace the old ones from the current page on.
-  scratch.flush();
-  scratch.seek(0);
-  work.seek(start);
-  scratch.copy_rest_to(work);
-  work.flush();
-  work.set_length(work.tell());
+  // The numbered pages replace the old ones from the current page on, copied back in the
+  // kernel.
+  const int64_t len = scratch.tell();
+  scratch.copy_range_to(0, len, work, start);
+  work.set_length(start + len);
   scratch.set_length(0);
   locate_position(doc, rules, static_cast<int32_t>(start));
   doc.cur.line_start = static_cast<int32_t>(start);

@@ -178,26 +178,66 @@ int64_t insert_pages(Document& doc, const DocRules& rules, FileStream& source, i
 
 int64_t write_pages(Document& doc, const DocRules& rules, FileStream& out, int first, int last) {
   FileStream& work = doc.work;
+  const int lpp = rules.lines_per_page;
   const int64_t was = work.tell();
   copy_header(work, out);
-  work.seek(kBodyStart);
-  PageCounter pc;
-  int64_t bytes = 0;
+  // The pages reached before the byte at each offset, by the counting rule: the copy runs from
+  // where page first - 1 is reached to where page last is, found a block at a time.
   const int64_t first0 = first - 1, last0 = last - 1;
-  work.scan_blocks([&](const char* data, size_t n, int64_t) {
-    for (size_t i = 0; i < n; ++i) {
-      if (pc.page > last0) return false;
-      const unsigned char c = static_cast<unsigned char>(data[i]);
-      if (pc.page >= first0) {
-        out.putc(c);
-        ++bytes;
+  int64_t page = 0, line = 0;
+  int64_t begin = first0 <= 0 ? kBodyStart : -1, end = last0 < 0 ? kBodyStart : -1;
+  auto reached = [&](int64_t offset) {
+    if (page == first0 && begin < 0) begin = offset;
+    if (page > last0 && end < 0) end = offset;
+  };
+  work.seek(kBodyStart);
+  if (end < 0) {
+    work.scan_blocks([&](const char* data, size_t n, int64_t off) {
+      const char* p = data;
+      const char* e = data + n;
+      while (p < e && end < 0) {
+        const void* at = std::memchr(p, '\f', static_cast<size_t>(e - p));
+        const char* ff = at ? static_cast<const char*>(at) : e;
+        if (lpp > 0) {
+          for (const char* q = p; end < 0;) {
+            const void* lf = std::memchr(q, '\n', static_cast<size_t>(ff - q));
+            if (lf == nullptr) break;
+            q = static_cast<const char*>(lf) + 1;
+            if (++line >= lpp) {
+              ++page;
+              line = 0;
+              reached(off + (q - data));
+            }
+          }
+        }
+        if (ff == e || end >= 0) break;
+        ++page;
+        line = 0;
+        p = ff + 1;
+        reached(off + (p - data));
       }
-      pc.count(c, rules.lines_per_page);
+      return end < 0;
+    });
+  }
+  if (end < 0) end = std::max<int64_t>(work.length(), kBodyStart);
+  int64_t bytes = 0;
+  if (begin >= 0 && end > begin) {
+    bytes = end - begin;
+    const int64_t to = out.tell();
+    // One copy in the kernel; a destination on the work file itself goes through the blocks.
+    if (!out.same_file(work)) {
+      work.copy_range_to(begin, bytes, out, to);
+    } else {
+      work.seek(begin);
+      work.scan_blocks([&](const char* data, size_t n, int64_t off) {
+        const int64_t k = std::min<int64_t>(static_cast<int64_t>(n), end - off);
+        out.write(data, static_cast<size_t>(k));
+        return off + k < end;
+      });
     }
-    return true;
-  });
+  }
   // Only completed pages count; a partial last page does not (at least 1 is written).
-  write_page_count(out, std::min(pc.page, last0 + 1) - first0);
+  write_page_count(out, std::min(page, last0 + 1) - first0);
   out.flush();
   work.seek(was);
   return bytes;
