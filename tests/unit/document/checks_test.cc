@@ -144,6 +144,44 @@ TEST_F(ChecksTest, BlanksBeforeLineEndsGoOneByOne) {
   }
 }
 
+TEST_F(ChecksTest, BlanksAcrossBlocksAndLongLines) {
+  // The body is read in blocks of 64 KiB from its start: runs of blanks, CR LF pairs and long
+  // lines that a block boundary cuts.
+  constexpr size_t kBlock = 64 * 1024;
+  const std::string a(kBlock - 2, 'A');
+  const std::string wide(kBlock + 100, ' ');
+  struct Case {
+    const char* what;
+    std::string body, cleaned;
+    int32_t removed;
+  };
+  const Case cases[] = {
+      {"run cut by the boundary", a + "    \r\nB\r\n", a + "\r\nB\r\n", 4},
+      {"blank and CR in one block, LF in the next", a + " \r\nB", a + "\r\nB", 1},
+      {"CR alone at the boundary", a + "B \r \n", a + "B\r\n", 2},
+      {"run before a form feed across it", a + "   \fB \n", a + "   \fB\n", 1},
+      {"run longer than a block", "X\r\n" + wide + "\r\n", "X\r\n\r\n",
+       static_cast<int32_t>(wide.size())},
+      {"long run kept after the first that goes", "X \r\n" + wide + "Y \r\n",
+       "X\r\n" + wide + "Y\r\n", 2},
+      {"blanks at the end with no line end", "X \n" + a + "  ", "X\n" + a + "  ", 1},
+      {"CRs inside a long line", std::string(1500, 'L') + "  \rM \rN\r\n",
+       std::string(1500, 'L') + "\rM\rN\r\n", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(c.body, 2);
+    const BlanksRemoved r = remove_line_end_blanks(doc, rules);
+    EXPECT_EQ(r.removed, c.removed);
+    EXPECT_TRUE(r.changed);
+    EXPECT_TRUE(body() == c.cleaned);
+    EXPECT_EQ(scratch_length(), 0);
+    EXPECT_EQ(doc.work.tell(), kBodyStart);
+    doc.work.close();
+    doc.scratch.close();
+  }
+}
+
 TEST_F(ChecksTest, RemovingBlanksBringsTheCursorBackToItsPageAndLine) {
   // Pages of two lines; the cursor on line 1 of page 1.
   load("A \r\nB \r\nC \r\nD \r\nE\r\n", 2);

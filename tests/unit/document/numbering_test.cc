@@ -90,6 +90,46 @@ TEST_F(NumberingTest, NumbersAreReplacedOnASecondRun) {
   EXPECT_EQ(b.find("#E"), std::string::npos);
 }
 
+TEST_F(NumberingTest, PagesAcrossBlocksAndLongLines) {
+  // The work file is read in blocks of 64 KiB from the current page: pages whose lines a block
+  // boundary cuts, and lines longer than a block.
+  constexpr size_t kBlock = 64 * 1024;
+  const std::string c(kBlock + 4464, 'C');
+  const std::string b(kBlock - 4, 'b');  // after "A\r\n": its CR ends a block, its LF starts one
+  struct Case {
+    const char* what;
+    int lines_per_page, width;
+    std::string body, numbered;
+    int last;
+  };
+  const Case cases[] = {
+      {"a page's second line longer than a block", 2, 6, "AB\r\n" + c + "\r\nDE\r\nF\r\n",
+       "AB   #A\r\n" + c + "\r\nDE   #B\r\nF\r\n", 2},
+      {"a first line longer than a block", 2, 6, c + "\r\nx\r\nP2\r\n",
+       "CCCCC#A\r\nx\r\nP2   #B\r\n", 2},
+      {"CR LF cut by the boundary", 3, 3, "A\r\n" + b + "\r\nc\r\nD\r\n",
+       "A #A\r\n" + b + "\r\nc\r\nD #B\r\n", 2},
+      {"form feeds only, one a block away", 0, 4, "P1\r\n" + c + "\r\nz\fP2",
+       "P1 #A\r\n" + c + "\r\nz\fP2 #B\r\n", 2},
+      {"a form feed before the page is full", 3, 4, "P1\r\n" + c + "\fP2\r\nq\r\nr\r\nP3",
+       "P1 #A\r\n" + c + "\fP2 #B\r\nq\r\nr\r\nP3 #C\r\n", 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    load(k.body, k.lines_per_page);
+    const Numbered r = number_pages(doc, rules, {1, false, false}, k.width);
+    EXPECT_TRUE(r.ran);
+    EXPECT_EQ(r.last, k.last);
+    EXPECT_TRUE(body() == k.numbered);
+    EXPECT_EQ(doc.cur.page, 0);
+    EXPECT_EQ(doc.cur.line, 0);
+    EXPECT_EQ(doc.work.tell(), kBodyStart);
+    EXPECT_EQ(scratch_length(), 0);
+    doc.work.close();
+    doc.scratch.close();
+  }
+}
+
 TEST_F(NumberingTest, AOneLinePageKeepsItsFormFeed) {
   load("AB\fCD\r\nEF\r\n", 3);
   Numbered r = number_pages(doc, rules, {1, true, false}, 6);

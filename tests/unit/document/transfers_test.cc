@@ -84,6 +84,44 @@ TEST_F(TransfersTest, WritePagesCopiesTheRangeAndCountsCompletedPages) {
   }
 }
 
+TEST_F(TransfersTest, WritePagesAcrossBlocksAndLongLines) {
+  // Two lines per page, read in blocks of 64 KiB: page 1's last LF opens the second block,
+  // page 2 is one line longer than a block ended by a form feed, page 4 has no line end.
+  constexpr size_t kBlock = 64 * 1024;
+  const std::string p1 = "A\r\n" + std::string(kBlock - 4, 'b') + "\r\n";
+  const std::string p2 = std::string(kBlock + 100, 'c') + "\f";
+  const std::string p3 = "D\r\nE\r\n";
+  const std::string p4 = "F";
+  struct Case {
+    int first, last;
+    std::string body;
+    const char* count;
+  };
+  const Case cases[] = {
+      {1, 1, p1, "0001"},
+      {2, 2, p2, "0001"},
+      {2, 3, p2 + p3, "0002"},
+      {3, 9, p3 + p4, "0001"},
+      {1, 4, p1 + p2 + p3 + p4, "0003"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << "-" << c.last);
+    load(p1 + p2 + p3 + p4, 2);
+    doc.work.seek(kBodyStart + 3);
+    FileStream out;
+    ASSERT_TRUE(out.open(out_path(), "w+b"));
+    EXPECT_EQ(write_pages(doc, rules, out, c.first, c.last), static_cast<int64_t>(c.body.size()));
+    EXPECT_EQ(doc.work.tell(), kBodyStart + 3);
+    EXPECT_EQ(out.tell(), kBodyStart + static_cast<int64_t>(c.body.size()));
+    out.close();
+    const std::string file = tmp.read("out.bse");
+    EXPECT_EQ(page_count_of(file), c.count);
+    EXPECT_TRUE(file.substr(kBodyStart) == c.body);
+    doc.work.close();
+    doc.scratch.close();
+  }
+}
+
 TEST_F(TransfersTest, InsertPagesCountsTheSourceByItsOwnPageLength) {
   // The source has 2 lines per page: (S1 S2) (S3 S4) (S5).
   ASSERT_TRUE(
