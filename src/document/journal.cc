@@ -409,9 +409,12 @@ bool Journal::apply_backwards(Document& doc, const Record& e, int64_t data_at, i
     *mismatch = true;
     return false;
   }
+  // The rest of the document moves by the difference in place, one read and one write of it;
+  // without room for a larger file it goes the way through the scratch file.
   const DocRules rules{0, 0, false, 0, 0};
-  const bool same_length = old_len == new_len;
-  if (!same_length) {
+  bool through_scratch = false;
+  if (old_len > new_len && !work.open_gap(pos + new_len, old_len - new_len)) {
+    through_scratch = true;
     cut_tail(doc, rules, static_cast<int32_t>(pos + new_len));
     work.set_length(pos);
   }
@@ -423,7 +426,8 @@ bool Journal::apply_backwards(Document& doc, const Record& e, int64_t data_at, i
     done += static_cast<int64_t>(k);
   }
   work.flush();
-  if (!same_length) rejoin_tail(doc, rules, -1);
+  if (through_scratch) rejoin_tail(doc, rules, -1);
+  if (old_len < new_len && !work.close_gap(pos + old_len, new_len - old_len)) return false;
   if (work.error()) return false;
   Record inv;
   std::memcpy(inv.tag, "EDIT", 4);

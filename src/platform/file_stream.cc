@@ -417,6 +417,38 @@ bool FileStream::open_gap(int64_t at, int64_t n) {
   return true;
 }
 
+bool FileStream::close_gap(int64_t at, int64_t n) {
+  if (!is_open() || !writable_ || at < 0 || n < 0) return false;
+  if (!flush()) return false;
+  const int64_t len = length();
+  at = std::min(at, len);
+  n = std::min(n, len - at);
+  forget_buffer(at);
+  if (n == 0) return true;
+  // From the front on, so nothing is written over before it has been moved; pieces as for
+  // open_gap.
+  const int64_t piece =
+      n >= static_cast<int64_t>(buf_.size()) ? n : static_cast<int64_t>(buf_.size());
+  bool ok = true;
+  for (int64_t lo = at + n; lo < len && ok;) {
+    const int64_t hi = std::min(len, lo + piece);
+    if (n >= static_cast<int64_t>(buf_.size())) {
+      ok = move_bytes(fd_, lo, lo - n, hi - lo);
+    } else {
+      const size_t k = static_cast<size_t>(hi - lo);
+      ok = read_at(fd_, buf_.data(), k, lo) == k && write_all_at(fd_, buf_.data(), k, lo - n);
+    }
+    lo = hi;
+  }
+  int r;
+  do {
+    r = ::ftruncate(fd_, static_cast<off_t>(len - n));
+  } while (r != 0 && errno == EINTR);
+  if (!ok || r != 0) error_ = true;
+  forget_buffer(at);
+  return ok && r == 0;
+}
+
 bool FileStream::copy_range_to(int64_t from, int64_t n, FileStream& dst, int64_t to) {
   if (!is_open() || !dst.is_open() || &dst == this) return false;
   if (!flush() || !dst.flush()) return false;

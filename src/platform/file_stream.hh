@@ -65,6 +65,8 @@ class FileStream {
   // bytes from at are free to be written over (they still hold what was there). False, with
   // nothing changed, when the file system has no room for n more bytes.
   bool open_gap(int64_t at, int64_t n);
+  // The reverse: the bytes from at + n to the end move back to at and the file shrinks by n.
+  bool close_gap(int64_t at, int64_t n);
   // Copies n bytes of this file from offset from into dst at offset to. Both streams are left
   // with no buffered data; dst is positioned after the copy.
   bool copy_range_to(int64_t from, int64_t n, FileStream& dst, int64_t to);

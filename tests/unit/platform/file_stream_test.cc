@@ -216,6 +216,33 @@ TEST_F(FileStreamTest, CopyRestMovesEverythingFromThePosition) {
   EXPECT_EQ(tmp_.read("dst"), "head:" + big.substr(4));
 }
 
+// Closing a gap moves the rest back in place: small and large gaps (the kernel's copy and the
+// block buffer), at the start, in the middle, at the end, larger than what is left.
+TEST_F(FileStreamTest, CloseGapMovesTheRestBackAndShrinksTheFile) {
+  std::string big(300000, 'x');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('A' + (i * 7 + i / 13) % 26);
+  struct Case {
+    int64_t at, n;
+  };
+  const Case cases[] = {{0, 1},      {0, 100000},    {5, 70000}, {150000, 3},
+                        {299999, 1}, {299000, 5000}, {100, 0},   {300000, 4}};
+  for (const Case& c : cases) {
+    tmp_.write("f", big);
+    FileStream f;
+    ASSERT_TRUE(f.open(tmp_.path("f"), "r+b"));
+    ASSERT_EQ(f.getc(), big[0]);  // something in the read buffer, which must be forgotten
+    EXPECT_TRUE(f.close_gap(c.at, c.n)) << c.at << " " << c.n;
+    std::string expected = big;
+    const size_t at = static_cast<size_t>(c.at);
+    expected.erase(at, std::min<size_t>(static_cast<size_t>(c.n), big.size() - at));
+    ASSERT_TRUE(f.seek(0));
+    std::string back(static_cast<size_t>(f.length()), '\0');
+    EXPECT_EQ(f.read(back.data(), back.size()), back.size());
+    EXPECT_EQ(back, expected) << c.at << " " << c.n;
+    ASSERT_TRUE(f.close());
+  }
+}
+
 TEST_F(FileStreamTest, ScanBlocksHandsOutTheFileInOrder) {
   std::string big(150000, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i % 251);
