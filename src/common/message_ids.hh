@@ -155,8 +155,8 @@ inline constexpr int kExportRefused = 167;  // %d %d: page and line of the bad p
 inline constexpr int kExportFailed = 168;
 inline constexpr int kNoTerminal = 175;  // standard input is no terminal: the run is refused
 // Undo and redo.
-inline constexpr int kUndone = 176;          // %s %d %d: what, its page and line
-inline constexpr int kRedone = 177;          // %s %d %d
+inline constexpr int kUndone = 176;  // %s %d %d: what, its page and line
+inline constexpr int kRedone = 177;  // %s %d %d
 inline constexpr int kNothingToUndo = 178;
 inline constexpr int kNothingToRedo = 179;
 inline constexpr int kHistorySetAside = 180;

@@ -582,9 +582,8 @@ void start_history(BenchDocument& d) {
 
 void recorded_insert(BenchDocument& d) {
   Editor& ed = *d.ed;
-  recorded_step(ed, StepKind::kBlank, kBodyStart, kBodyStart, 34, [&] {
-    return insert_at_cursor(ed.doc, ed.rules(), kBodyStart, ' ', 'B');
-  });
+  recorded_step(ed, StepKind::kBlank, kBodyStart, kBodyStart, 34,
+                [&] { return insert_at_cursor(ed.doc, ed.rules(), kBodyStart, ' ', 'B'); });
 }
 
 void BM_RecordedInsertCellAtStart(benchmark::State& state) {
