@@ -1,7 +1,6 @@
 #include "document/journal.hh"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <csignal>
