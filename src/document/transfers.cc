@@ -78,60 +78,66 @@ int source_lines_per_page(FileStream& source) {
 
 namespace {
 
-// Where pages first-last of the source lie, read from its position on by the counting rule
-// with its own page length, and up to a 0x1A byte: nothing after that belongs to the source
-// document, and inside ours it would cut the document off at the next save. The byte that
-// ends a page belongs to that page.
+// Where pages first-last (1-based) lie in f from offset start on, by the counting rule with lpp
+// lines a page; with stop_at_mark nothing from a 0x1A byte on counts (a BASE file's data ends
+// there). The byte that ends a page belongs to that page. Found a block at a time.
 struct PageRange {
   int64_t begin = 0;
   int64_t bytes = 0;
+  int64_t pages = 0;  // the pages completed where the walk stopped
 };
 
-PageRange page_range(FileStream& source, int lpp, int first, int last) {
-  const int64_t start = source.tell();
+PageRange page_range(FileStream& f, int64_t start, int lpp, int first, int last,
+                     bool stop_at_mark) {
   // The pages reached so far, and the offsets where page first - 1 and page last were reached.
   int64_t page = 0, line = 0;
   const int64_t begin_at = std::max(first - 1, 0), end_at = last;
-  int64_t begin = begin_at == 0 ? start : -1, end = -1, stop = -1;
+  int64_t begin = begin_at == 0 ? start : -1, end = end_at <= 0 ? start : -1, stop = -1;
   auto reached = [&](int64_t offset) {
     if (page == begin_at && begin < 0) begin = offset;
     if (page == end_at) end = offset;
   };
-  source.scan_blocks([&](const char* data, size_t n, int64_t off) {
-    if (const void* mark = std::memchr(data, 0x1A, n)) {
-      n = static_cast<size_t>(static_cast<const char*>(mark) - data);
-      stop = off + static_cast<int64_t>(n);
-    }
-    const char* p = data;
-    const char* e = data + n;
-    while (p < e && end < 0) {
-      const void* at = std::memchr(p, '\f', static_cast<size_t>(e - p));
-      const char* ff = at ? static_cast<const char*>(at) : e;
-      if (lpp > 0) {
-        for (const char* q = p; end < 0;) {
-          const void* lf = std::memchr(q, '\n', static_cast<size_t>(ff - q));
-          if (lf == nullptr) break;
-          q = static_cast<const char*>(lf) + 1;
-          if (++line >= lpp) {
-            ++page;
-            line = 0;
-            reached(off + (q - data));
+  f.seek(start);
+  if (end < 0) {
+    f.scan_blocks([&](const char* data, size_t n, int64_t off) {
+      if (const void* mark = stop_at_mark ? std::memchr(data, 0x1A, n) : nullptr) {
+        n = static_cast<size_t>(static_cast<const char*>(mark) - data);
+        stop = off + static_cast<int64_t>(n);
+      }
+      const char* p = data;
+      const char* e = data + n;
+      while (p < e && end < 0) {
+        const void* at = std::memchr(p, '\f', static_cast<size_t>(e - p));
+        const char* ff = at ? static_cast<const char*>(at) : e;
+        if (lpp > 0) {
+          for (const char* q = p; end < 0;) {
+            const void* lf = std::memchr(q, '\n', static_cast<size_t>(ff - q));
+            if (lf == nullptr) break;
+            q = static_cast<const char*>(lf) + 1;
+            if (++line >= lpp) {
+              ++page;
+              line = 0;
+              reached(off + (q - data));
+            }
           }
         }
+        if (ff == e || end >= 0) break;
+        ++page;
+        line = 0;
+        p = ff + 1;
+        reached(off + (p - data));
       }
-      if (ff == e || end >= 0) break;
-      ++page;
-      line = 0;
-      p = ff + 1;
-      reached(off + (p - data));
-    }
-    if (end < 0 && stop < 0) return true;
-    return false;
-  });
-  if (end < 0) end = stop >= 0 ? stop : std::max(source.length(), start);
+      return end < 0 && stop < 0;
+    });
+  }
+  if (end < 0) end = stop >= 0 ? stop : std::max(f.length(), start);
   if (stop >= 0) end = std::min(end, stop);
-  if (last < first || last < 1 || begin < 0 || end <= begin) return {};
-  return {begin, end - begin};
+  PageRange r;
+  r.pages = page;
+  if (last < first || last < 1 || begin < 0 || end <= begin) return r;
+  r.begin = begin;
+  r.bytes = end - begin;
+  return r;
 }
 
 }  // namespace
@@ -143,7 +149,7 @@ int64_t insert_pages(Document& doc, const DocRules& rules, FileStream& source, i
   const int lpp = source_lines_per_page(source);
   const int64_t start = source.tell();
   scratch.set_length(0);
-  const PageRange range = page_range(source, lpp, first, last);
+  const PageRange range = page_range(source, start, lpp, first, last, true);
   if (rules.read_only) {
     // Nothing is inserted, but the bytes are counted.
     work.seek(at);
@@ -181,48 +187,10 @@ int64_t write_pages(Document& doc, const DocRules& rules, FileStream& out, int f
   const int lpp = rules.lines_per_page;
   const int64_t was = work.tell();
   copy_header(work, out);
-  // The pages reached before the byte at each offset, by the counting rule: the copy runs from
-  // where page first - 1 is reached to where page last is, found a block at a time.
-  const int64_t first0 = first - 1, last0 = last - 1;
-  int64_t page = 0, line = 0;
-  int64_t begin = first0 <= 0 ? kBodyStart : -1, end = last0 < 0 ? kBodyStart : -1;
-  auto reached = [&](int64_t offset) {
-    if (page == first0 && begin < 0) begin = offset;
-    if (page > last0 && end < 0) end = offset;
-  };
-  work.seek(kBodyStart);
-  if (end < 0) {
-    work.scan_blocks([&](const char* data, size_t n, int64_t off) {
-      const char* p = data;
-      const char* e = data + n;
-      while (p < e && end < 0) {
-        const void* at = std::memchr(p, '\f', static_cast<size_t>(e - p));
-        const char* ff = at ? static_cast<const char*>(at) : e;
-        if (lpp > 0) {
-          for (const char* q = p; end < 0;) {
-            const void* lf = std::memchr(q, '\n', static_cast<size_t>(ff - q));
-            if (lf == nullptr) break;
-            q = static_cast<const char*>(lf) + 1;
-            if (++line >= lpp) {
-              ++page;
-              line = 0;
-              reached(off + (q - data));
-            }
-          }
-        }
-        if (ff == e || end >= 0) break;
-        ++page;
-        line = 0;
-        p = ff + 1;
-        reached(off + (p - data));
-      }
-      return end < 0;
-    });
-  }
-  if (end < 0) end = std::max<int64_t>(work.length(), kBodyStart);
-  int64_t bytes = 0;
-  if (begin >= 0 && end > begin) {
-    bytes = end - begin;
+  const PageRange range = page_range(work, kBodyStart, lpp, first, last, false);
+  const int64_t begin = range.begin, end = range.begin + range.bytes;
+  const int64_t bytes = range.bytes;
+  if (bytes > 0) {
     const int64_t to = out.tell();
     // One copy in the kernel; a destination on the work file itself goes through the blocks.
     if (!out.same_file(work)) {
@@ -237,7 +205,7 @@ int64_t write_pages(Document& doc, const DocRules& rules, FileStream& out, int f
     }
   }
   // Only completed pages count; a partial last page does not (at least 1 is written).
-  write_page_count(out, std::min(page, last0 + 1) - first0);
+  write_page_count(out, std::min<int64_t>(range.pages, last) - (first - 1));
   out.flush();
   work.seek(was);
   return bytes;
