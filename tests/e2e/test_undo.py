@@ -35,6 +35,17 @@ class Undo(EditorTest):
             os.kill(int(pid), signal.SIGKILL)
         ed.wait_exit(timeout=10)
 
+    def logged_run(self):
+        """An editor on DOC with the log on. The log names the document only at an end, so a
+        first run ends at once to write it."""
+        first = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC}, settings=b"-f\n")
+        first.keys("Escape")
+        self.assertEqual(first.wait_exit(), 0)
+        ed = Editor("haptolt", ["doc.bse"], keep_dir=first.tmp)
+        ed.socket += "a"
+        self.addCleanup(ed.tmux, "kill-server", check=False)
+        return ed.start()
+
     def resume(self, ed):
         again = Editor("haptolt", [".", "/T"], keep_dir=ed.tmp)
         again.socket += "b"
@@ -61,14 +72,7 @@ class Undo(EditorTest):
         self.assertFalse(os.path.exists(self.journal(ed)))
 
     def test_history_survives_a_kill_and_resume(self):
-        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC}, settings=b"-f\n")
-        # The log names the document only at an end: a first run writes it.
-        ed.keys("Escape")
-        self.assertEqual(ed.wait_exit(), 0)
-        ed = Editor("haptolt", ["doc.bse"], keep_dir=ed.tmp)
-        ed.socket += "a"
-        self.addCleanup(ed.tmux, "kill-server", check=False)
-        ed.start()
+        ed = self.logged_run()
         self.write_x(ed)
         ed.keys("Down")
         ed.keys("C-Delete")  # CD goes
@@ -91,13 +95,7 @@ class Undo(EditorTest):
         self.assertEqual(ed.read("doc.bse")[514:], CHANGED[514:])
 
     def test_a_damaged_history_is_set_aside_and_never_applied(self):
-        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC}, settings=b"-f\n")
-        ed.keys("Escape")
-        self.assertEqual(ed.wait_exit(), 0)
-        ed = Editor("haptolt", ["doc.bse"], keep_dir=ed.tmp)
-        ed.socket += "a"
-        self.addCleanup(ed.tmux, "kill-server", check=False)
-        ed.start()
+        ed = self.logged_run()
         self.write_x(ed)
         self.kill(ed)
         with open(self.journal(ed), "r+b") as f:
