@@ -94,6 +94,20 @@ class Undo(EditorTest):
         self.assertEqual(again.wait_exit(), 0)
         self.assertEqual(ed.read("doc.bse")[514:], CHANGED[514:])
 
+    def test_a_hang_up_keeps_the_history_for_a_resume(self):
+        ed = self.logged_run()
+        self.write_x(ed)
+        for pid in ed._pids():
+            os.kill(int(pid), signal.SIGHUP)
+        ed.wait_exit(timeout=10)
+        self.assertTrue(os.path.exists(self.journal(ed)))
+        again = self.resume(ed)
+        again.keys("C-z")
+        self.assertTrue(shown(again, 176, "行編集での書き込み", 1, 1), again.screen())
+        self.assertEqual(self.work(ed)[514:], DOC[514:])
+        again.keys("Escape")  # the document is as saved again: no save question
+        self.assertEqual(again.wait_exit(), 0)
+
     def test_a_damaged_history_is_set_aside_and_never_applied(self):
         ed = self.logged_run()
         self.write_x(ed)

@@ -30,6 +30,24 @@ class FileScreen : public test::EditorFixture {
   std::string dir(const std::string& name) const { return tmp.path(name); }
 };
 
+// The history was that of the document left: nothing of it applies to the one opened.
+TEST_F(FileScreen, AnotherDocumentStartsWithAnEmptyHistory) {
+  ASSERT_TRUE(ed->journal.start(ed->prefix + "jnl", ed->prefix + "jnl.bad", 1 << 20));
+  ed->journal.begin(StepKind::kBlank, kBodyStart);
+  ed->journal.edit(ed->doc.work, kBodyStart, 1, [&] {
+    ed->doc.work.seek(kBodyStart);
+    ed->doc.work.putc('X');
+    ed->doc.work.flush();
+    return 0;
+  });
+  ASSERT_TRUE(ed->journal.commit(ed->doc.work, kBodyStart));
+  tmp.write("a.bse", kHeader + "AB\r\n");
+  kbd.push_line(dir("a.bse"));
+  EXPECT_EQ(file_screen(*ed), 0);
+  EXPECT_FALSE(ed->journal.can_undo());
+  EXPECT_EQ(work_bytes(), kHeader + "AB\r\n");
+}
+
 TEST_F(FileScreen, OpensATypedNameWithOrWithoutTheMarker) {
   struct Case {
     std::string typed;
