@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/device_link.hh"
-#include "app/editor.hh"
+#include "context/device_link.hh"
+#include "context/editor.hh"
 #include "app/screen_table.hh"
 #include "document/backup.hh"
 #include "document/base_header.hh"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 #include "app/program.hh"
 #include "screens/edit_screen.hh"
 #include "screens/file_screen.hh"

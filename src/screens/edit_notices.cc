@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 
 namespace hapto {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/device_link.hh"
-#include "app/editor.hh"
+#include "context/device_link.hh"
+#include "context/editor.hh"
 #include "document/block_copy.hh"
 #include "document/marks.hh"
 #include "screens/edit_notices.hh"

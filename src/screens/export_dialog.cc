@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 #include "platform/sjis_text.hh"
 #include "platform/whole_file.hh"
 #include "translate/reading_text.hh"

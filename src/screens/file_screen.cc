@@ -1,6 +1,6 @@
 #include "screens/file_screen.hh"
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 #include "app/program.hh"
 #include "document/name_list.hh"
 #include "platform/directory_search.hh"

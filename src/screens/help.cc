@@ -1,7 +1,7 @@
 #include "screens/help.hh"
 
-#include "app/device_link.hh"
-#include "app/editor.hh"
+#include "context/device_link.hh"
+#include "context/editor.hh"
 #include "common/constants.hh"
 
 namespace hapto {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 #include "document/journal.hh"
 
 namespace hapto {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/catalogue.hh"
-#include "app/device_link.hh"
-#include "app/editor.hh"
+#include "context/catalogue.hh"
+#include "context/device_link.hh"
+#include "context/editor.hh"
 #include "common/constants.hh"
 #include "common/format.hh"
 #include "document/document.hh"

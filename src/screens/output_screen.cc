@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 #include "document/checks.hh"
 #include "document/go_to_page.hh"
 #include "document/marks.hh"

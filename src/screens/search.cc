@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 #include "common/constants.hh"
 #include "document/document.hh"
 #include "document/text_search.hh"

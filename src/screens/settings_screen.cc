@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/device_link.hh"
-#include "app/editor.hh"
+#include "context/device_link.hh"
+#include "context/editor.hh"
 #include "common/leading_number.hh"
 
 namespace hapto {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 #include "document/block_copy.hh"
 #include "document/transfers.hh"
 #include "screens/history.hh"

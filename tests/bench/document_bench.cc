@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 #include "document/base_header.hh"
 #include "document/block_copy.hh"
 #include "document/checks.hh"

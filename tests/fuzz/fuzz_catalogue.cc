@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/catalogue.hh"
-#include "app/editor.hh"
+#include "context/catalogue.hh"
+#include "context/editor.hh"
 #include "fuzz_support.hh"
 #include "screens/help.hh"
 #include "support/fakes.hh"

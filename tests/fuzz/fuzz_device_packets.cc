@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/device_link.hh"
-#include "app/editor.hh"
+#include "context/device_link.hh"
+#include "context/editor.hh"
 #include "braille/serial_display.hh"
 #include "fuzz_support.hh"
 #include "support/fakes.hh"

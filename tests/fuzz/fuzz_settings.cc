@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings.hh"
+#include "context/settings.hh"
 #include "fuzz_support.hh"
 
 namespace {

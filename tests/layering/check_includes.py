@@ -11,9 +11,10 @@ ALLOWED = {
     "document": {"common", "platform", "document"},
     "translate": {"common", "platform", "translate"},
     "braille": {"common", "platform", "braille"},
-    # The screens run in the editor context, which the app owns.
-    "screens": {"common", "platform", "document", "translate", "braille", "screens", "app"},
-    "app": {"common", "platform", "document", "translate", "braille", "screens", "app"},
+    "context": {"common", "platform", "document", "translate", "braille", "context"},
+    # The screens still borrow the program's document checks.
+    "screens": {"common", "platform", "document", "translate", "braille", "context", "screens", "app"},
+    "app": {"common", "platform", "document", "translate", "braille", "context", "screens", "app"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')

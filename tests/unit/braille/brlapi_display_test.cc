@@ -24,7 +24,7 @@ TEST(BrlapiLeftOut, TheServerSettingIsRefusedAndTheLinkStaysOff) {
 #include <brlapi.h>
 #include <gtest/gtest.h>
 
-#include "app/device_link.hh"
+#include "context/device_link.hh"
 #include "braille/brlapi_display.hh"
 #include "braille/selected_display.hh"
 #include "common/constants.hh"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 #include "common/constants.hh"
 #include "document/document.hh"
 #include "support/fakes.hh"

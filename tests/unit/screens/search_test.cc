@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 #include "common/constants.hh"
 #include "document/document.hh"
 #include "screens/line_editor_fixture.hh"

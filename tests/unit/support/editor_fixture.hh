@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 #include "support/fakes.hh"
 #include "support/temp_dir.hh"
 

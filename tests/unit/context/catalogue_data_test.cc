@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/catalogue.hh"
+#include "context/catalogue.hh"
 #include "support/temp_dir.hh"
 
 namespace hapto {

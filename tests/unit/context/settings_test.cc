@@ -1,4 +1,4 @@
-#include "app/settings.hh"
+#include "context/settings.hh"
 
 #include <gtest/gtest.h>
 

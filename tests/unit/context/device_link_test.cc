@@ -1,4 +1,4 @@
-#include "app/device_link.hh"
+#include "context/device_link.hh"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 #include "support/fakes.hh"
 #include "support/recording_display.hh"
 #include "support/temp_dir.hh"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/catalogue.hh"
-#include "app/loop_state.hh"
-#include "app/settings.hh"
+#include "context/catalogue.hh"
+#include "context/loop_state.hh"
+#include "context/settings.hh"
 #include "braille/display.hh"
 #include "braille/null_display.hh"
 #include "common/constants.hh"

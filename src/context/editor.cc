@@ -1,13 +1,12 @@
-#include "app/editor.hh"
+#include "context/editor.hh"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 
-#include "app/device_link.hh"
+#include "context/device_link.hh"
 #include "common/leading_number.hh"
 #include "platform/print_format.hh"
-#include "screens/edit_screen.hh"
 
 namespace hapto {
 

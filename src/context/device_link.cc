@@ -1,4 +1,4 @@
-#include "app/device_link.hh"
+#include "context/device_link.hh"
 
 #include <poll.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor.hh"
+#include "context/editor.hh"
 
 namespace hapto {
 namespace {

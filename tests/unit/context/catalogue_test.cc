@@ -1,4 +1,4 @@
-#include "app/catalogue.hh"
+#include "context/catalogue.hh"
 
 #include <gtest/gtest.h>
 
