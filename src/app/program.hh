@@ -16,11 +16,6 @@ struct Editor;
 int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& con, Clock& clock,
                BrailleDisplay& display);
 
-// Start-up checks of the work file. 0 when it may be edited; 1 after the refusal's message,
-// with the work file closed and the screen mode 0. The header's format becomes the settings'.
-int check_header(Editor& ed);
-int check_document_bytes(Editor& ed);
-
 // Screen mode 8: writes the document into the BASE file now.
 void save_now(Editor& ed);
 

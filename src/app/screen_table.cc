@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "context/editor.hh"
 #include "app/program.hh"
+#include "context/editor.hh"
 #include "screens/edit_screen.hh"
 #include "screens/file_screen.hh"
 #include "screens/line_editor.hh"

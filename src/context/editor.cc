@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "context/device_link.hh"
 #include "common/leading_number.hh"
+#include "context/device_link.hh"
 #include "platform/print_format.hh"
 
 namespace hapto {

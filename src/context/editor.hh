@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "context/catalogue.hh"
-#include "context/loop_state.hh"
-#include "context/settings.hh"
 #include "braille/display.hh"
 #include "braille/null_display.hh"
 #include "common/constants.hh"
 #include "common/format.hh"
 #include "common/message_ids.hh"
 #include "common/screen_mode.hh"
+#include "context/catalogue.hh"
+#include "context/loop_state.hh"
+#include "context/settings.hh"
 #include "document/base_header.hh"
 #include "document/document.hh"
 #include "document/journal.hh"

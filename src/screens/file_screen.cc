@@ -1,7 +1,7 @@
 #include "screens/file_screen.hh"
 
 #include "context/editor.hh"
-#include "app/program.hh"
+#include "context/work_file_checks.hh"
 #include "document/name_list.hh"
 #include "platform/directory_search.hh"
 #include "platform/file_util.hh"

@@ -1,8 +1,8 @@
 #include "screens/help.hh"
 
+#include "common/constants.hh"
 #include "context/device_link.hh"
 #include "context/editor.hh"
-#include "common/constants.hh"
 
 namespace hapto {
 

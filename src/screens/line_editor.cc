@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/constants.hh"
+#include "common/format.hh"
 #include "context/catalogue.hh"
 #include "context/device_link.hh"
 #include "context/editor.hh"
-#include "common/constants.hh"
-#include "common/format.hh"
 #include "document/document.hh"
 #include "platform/print_format.hh"
 #include "screens/edit_screen.hh"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "context/editor.hh"
 #include "common/constants.hh"
+#include "context/editor.hh"
 #include "document/document.hh"
 #include "document/text_search.hh"
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "common/leading_number.hh"
 #include "context/device_link.hh"
 #include "context/editor.hh"
-#include "common/leading_number.hh"
 
 namespace hapto {
 namespace {

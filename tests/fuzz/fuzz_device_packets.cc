@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
+#include "braille/serial_display.hh"
 #include "context/device_link.hh"
 #include "context/editor.hh"
-#include "braille/serial_display.hh"
 #include "fuzz_support.hh"
 #include "support/fakes.hh"
 #include "support/script_line.hh"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "context/work_file_checks.hh"
 #include "screens/help.hh"
 #include "support/editor_fixture.hh"
 #include "support/temp_dir.hh"

@@ -24,10 +24,10 @@ TEST(BrlapiLeftOut, TheServerSettingIsRefusedAndTheLinkStaysOff) {
 #include <brlapi.h>
 #include <gtest/gtest.h>
 
-#include "context/device_link.hh"
 #include "braille/brlapi_display.hh"
 #include "braille/selected_display.hh"
 #include "common/constants.hh"
+#include "context/device_link.hh"
 
 namespace hapto {
 namespace {

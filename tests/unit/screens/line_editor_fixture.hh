@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "context/editor.hh"
 #include "common/constants.hh"
+#include "context/editor.hh"
 #include "document/document.hh"
 #include "support/fakes.hh"
 #include "support/temp_dir.hh"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "context/editor.hh"
 #include "common/constants.hh"
+#include "context/editor.hh"
 #include "document/document.hh"
 #include "screens/line_editor_fixture.hh"
 #include "translate/dictionary.hh"

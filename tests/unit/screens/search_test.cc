@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "context/editor.hh"
 #include "common/constants.hh"
+#include "context/editor.hh"
 #include "document/document.hh"
 #include "screens/line_editor_fixture.hh"
 
