@@ -10,6 +10,7 @@ import tempfile
 import threading
 import time
 
+from display_history import DisplayHistory
 from harness import TIMEOUT
 
 # The server's own port for BrlAPI host ":N" is 4101 + N.
@@ -40,8 +41,11 @@ def parse_dots(text):
     return [set(int(c) for c in cell if c.isdigit()) for cell in text.split("|")]
 
 
-class BrlttyDisplay:
+class BrlttyDisplay(DisplayHistory):
     """brltty in the foreground with the virtual driver; we are its display of `cells` cells."""
+
+    LAST_LABEL = "last lines"
+    LAST_COUNT = 3
 
     def __init__(self, cells=40):
         self.cells = cells
@@ -129,21 +133,6 @@ class BrlttyDisplay:
         """A key command of the virtual driver: "Route 3", "PassDots 9", "LnDn", "FWinRt". It
         takes one command from what it reads at once: send the next after this one acted."""
         self.conn.sendall(command.encode() + b"\n")
-
-    def mark(self):
-        self._collect()
-        return len(self.shown)
-
-    def wait_for(self, what, since=0, timeout=TIMEOUT):
-        deadline = time.time() + timeout
-        checked = since
-        while time.time() < deadline:
-            self._collect(0.05)
-            for s in self.shown[checked:]:
-                if what(s):
-                    return s
-            checked = max(checked, len(self.shown))
-        raise AssertionError("the display never showed it; last lines: %r" % self.shown[-3:])
 
     def close(self):
         if self.proc.poll() is None:

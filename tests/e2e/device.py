@@ -7,6 +7,7 @@ import subprocess
 import threading
 import time
 
+from display_history import DisplayHistory
 from harness import BIN_DIR, TIMEOUT
 
 # Cell codes of the 64 six-dot patterns, in pattern order (bit 5 dot 1 ... bit 0 dot 6).
@@ -47,7 +48,7 @@ class Shown:
         return "Shown(v%d cursor=%d end=%d %r)" % (self.variant, self.cursor, self.end, self.text)
 
 
-class Devsim:
+class Devsim(DisplayHistory):
     """devsim in scripted mode: commands in, every display state out."""
 
     def __init__(self, cells=46):
@@ -83,26 +84,9 @@ class Devsim:
             self.proc.stdin.write(c + "\n")
             self.proc.stdin.flush()
 
-    def mark(self):
-        """A point in the display's history; wait_for looks only at what comes after it."""
-        self._collect()
-        return len(self.shown)
-
     def last(self):
         self._collect()
         return self.shown[-1] if self.shown else None
-
-    def wait_for(self, what, since=0, timeout=TIMEOUT):
-        """The first display state after `since` for which what(state) holds."""
-        deadline = time.time() + timeout
-        checked = since
-        while time.time() < deadline:
-            self._collect(0.05)
-            for s in self.shown[checked:]:
-                if what(s):
-                    return s
-            checked = max(checked, len(self.shown))
-        raise AssertionError("the display never showed it; last states: %r" % self.shown[-5:])
 
     def settle(self, quiet=0.3, timeout=TIMEOUT):
         """Waits until the editor has sent nothing for `quiet` seconds; the last state."""

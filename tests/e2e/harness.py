@@ -266,6 +266,12 @@ class EditorTest(unittest.TestCase):
         self.addCleanup(ed.close)
         return ed.start()
 
+    def device_editor(self, device, body, settings=b"", args=("doc.bse",)):
+        """hapto with its display on `device` (a serial line, or "brlapi:" and the server's
+        host) and doc.bse holding `body`; more settings lines after those two."""
+        cfg = b"-x\n-c " + device.encode() + b"\n" + settings
+        return self.editor("hapto", list(args), files={"doc.bse": body}, settings=cfg)
+
     def assertMessageShown(self, screen, n):
         text = catalogue_message(n)
         self.assertIsNotNone(text, "message %d missing from the catalogue" % n)

@@ -45,8 +45,7 @@ class BrlapiDisplayTest(EditorTest):
         except RuntimeError as e:
             self.skipTest("brltty cannot run here: %s" % e)
         self.addCleanup(self.display.close)
-        cfg = b"-x\n-c brlapi:" + self.display.host.encode() + b"\n" + settings
-        self.ed = self.editor("hapto", ["doc.bse"], files={"doc.bse": body}, settings=cfg)
+        self.ed = self.device_editor("brlapi:" + self.display.host, body, settings)
         return self.ed
 
     def press(self, command, shows):

@@ -64,8 +64,7 @@ class Device(EditorTest):
     def start(self, body, settings=b"", cells=46, args=("doc.bse",)):
         self.sim = Devsim(cells)
         self.addCleanup(self.sim.close)
-        cfg = b"-x\n-c " + self.sim.pty.encode() + b"\n" + settings
-        self.ed = self.editor("hapto", list(args), files={"doc.bse": body}, settings=cfg)
+        self.ed = self.device_editor(self.sim.pty, body, settings, args)
         return self.ed
 
     def send(self, *commands):

@@ -1,4 +1,6 @@
-"""The edit screen: every way of moving, checked through the position report on row 22."""
+"""The edit screen: moving, checked through the position report on row 22. The keys-to-position
+tables are scenario folders of their own (scenarios/moving/line-and-column-moves-in-the-edit-screen
+and page-boundaries-in-the-edit-screen); what is left here needs more than a folder says."""
 
 import time
 import unittest
@@ -19,44 +21,6 @@ class Moves(EditorTest):
     def setUp(self):
         self.ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC})
         self.assertEqual(self.ed.ask_report(), (1, 1, 1))
-
-    def press(self, *keys):
-        for k in keys:
-            self.ed.keys(k)
-        return self.ed.ask_report()
-
-    def test_line_and_column_moves(self):
-        cases = [
-            (["Down", "Down", "Down"], (1, 4, 1)),
-            (["End"], (1, 4, 10)),           # on the line ending, after 9 cells
-            (["Right"], (1, 5, 1)),          # past the ending: next line, column 1
-            (["Left"], (1, 4, 10)),          # before column 1: end of the previous line
-            (["Home"], (1, 4, 1)),
-            (["C-Right"], (1, 4, 5)),        # next word start
-            (["C-Right"], (1, 4, 8)),
-            (["C-Left"], (1, 4, 5)),
-            (["Up"], (1, 3, 5)),             # Up keeps the column
-            (["PageDown"], (2, 1, 1)),       # a page move starts at column 1
-            (["PageUp"], (1, 1, 1)),
-            (["C-PageDown"], (4, 2, 1)),     # the last line
-            (["C-PageUp"], (1, 1, 1)),
-        ]
-        for keys, expect in cases:
-            with self.subTest(keys=keys):
-                self.assertEqual(self.press(*keys), expect)
-
-    def test_page_boundaries(self):
-        # Line 18 of page 1, then Down: line 1 of page 2.
-        for _ in range(17):
-            self.ed.keys("Down")
-        self.assertEqual(self.ed.ask_report(), (1, 18, 1))
-        self.assertEqual(self.press("Down"), (2, 1, 1))
-        # Up from line 1 of a page goes to the last line of the previous page at column 1.
-        self.ed.keys("End")
-        self.assertEqual(self.press("Up"), (1, 18, 1))
-        # The form feed line ends page 3 whatever its line number.
-        self.assertEqual(self.press("C-PageDown", "Up", "Up"), (3, 1, 1))
-        self.assertEqual(self.press("Down"), (4, 1, 1))
 
     def test_limits_show_their_messages(self):
         self.ed.keys("Up")

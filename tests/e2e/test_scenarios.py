@@ -1,4 +1,4 @@
-"""Runs every folder under scenarios/ as a test of its own: a document, the keys typed, and the
+"""Runs every case folder under scenarios/<area>/ as a test of its own: a document, the keys typed, and the
 document and screen rows expected afterwards. scenarios/README.md describes the notation."""
 
 import difflib
@@ -312,18 +312,33 @@ class Notation(unittest.TestCase):
         self.assertEqual(shown(b" " * 504 + b"00013218\r\n"), "<504 blanks>00013218\\r\\n")
 
 
+def scenario_folders():
+    """The case folders, scenarios/<area>/<case>, as (area/case, case), in order."""
+    found = []
+    for area in sorted(os.listdir(SCENARIOS)):
+        area_dir = os.path.join(SCENARIOS, area)
+        if not os.path.isdir(area_dir):
+            continue
+        for case in sorted(os.listdir(area_dir)):
+            if os.path.isdir(os.path.join(area_dir, case)):
+                found.append((area + "/" + case, case))
+    return found
+
+
 def _add_tests():
     if not os.path.isdir(SCENARIOS):
         return
-    for name in sorted(os.listdir(SCENARIOS)):
-        if not os.path.isdir(os.path.join(SCENARIOS, name)):
-            continue
+    for path, case in scenario_folders():
+        # Tests are named after the case alone, so a case keeps its name when it changes area.
+        test_name = "test_" + re.sub(r"\W", "_", case)
+        if hasattr(Scenarios, test_name):
+            raise ValueError("scenarios/%s: a case of this name is in another area too" % path)
 
-        def test(self, name=name):
-            self.run_scenario(name)
+        def test(self, path=path):
+            self.run_scenario(path)
 
-        test.__doc__ = "scenarios/" + name
-        setattr(Scenarios, "test_" + re.sub(r"\W", "_", name), test)
+        test.__doc__ = "scenarios/" + path
+        setattr(Scenarios, test_name, test)
 
 
 _add_tests()
