@@ -18,6 +18,37 @@ int16_t format_value(const std::string& line) {
   return v < 0 ? 0 : (v > 99 ? 99 : v);
 }
 
+// The options only the device edition knows.
+void apply_device_option(Settings& s, const std::string& line) {
+  switch (line[1]) {
+    case 'e':
+      s.hide_reading = true;
+      break;
+    case 'w':
+      s.device_header_variant = true;
+      break;
+    case 'x':
+      s.device_link = true;
+      s.device_input = true;
+      break;
+    case 'y':
+      s.device_input = true;
+      break;
+    case 'z':
+      s.device_cells = option_number(line, 2);
+      break;
+    case 'c': {
+      // The serial device of the braille display, a path; blanks around it do not count.
+      size_t b = line.find_first_not_of(" \t", 2);
+      size_t e = line.find_last_not_of(" \t");
+      if (b != std::string::npos) s.device_path = line.substr(b, e - b + 1);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void apply_option_line(Settings& s, const std::string& line, Edition edition) {
@@ -71,34 +102,7 @@ void apply_option_line(Settings& s, const std::string& line, Edition edition) {
       s.cursor_second_column = true;
       break;
     default:
-      if (!device) return;
-      switch (opt) {
-        case 'e':
-          s.hide_reading = true;
-          break;
-        case 'w':
-          s.device_header_variant = true;
-          break;
-        case 'x':
-          s.device_link = true;
-          s.device_input = true;
-          break;
-        case 'y':
-          s.device_input = true;
-          break;
-        case 'z':
-          s.device_cells = option_number(line, 2);
-          break;
-        case 'c': {
-          // The serial device of the braille display, a path; blanks around it do not count.
-          size_t b = line.find_first_not_of(" \t", 2);
-          size_t e = line.find_last_not_of(" \t");
-          if (b != std::string::npos) s.device_path = line.substr(b, e - b + 1);
-          break;
-        }
-        default:
-          break;
-      }
+      if (device) apply_device_option(s, line);
   }
 }
 

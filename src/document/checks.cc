@@ -227,6 +227,38 @@ WidePages list_wide_pages(Document& doc, const DocRules& rules) {
   return out;
 }
 
+namespace {
+
+// Writes the blanks held back at write_at, once writing has begun (write_at >= 0).
+void write_held_blanks(FileStream& work, int64_t& write_at, int64_t& held) {
+  static const std::string blanks(4096, ' ');
+  if (write_at < 0 || held == 0) return;
+  work.seek(write_at);
+  for (int64_t k; held > 0; held -= k) {
+    k = std::min<int64_t>(held, static_cast<int64_t>(blanks.size()));
+    work.write(blanks.data(), static_cast<size_t>(k));
+    write_at += k;
+  }
+}
+
+// The cursor goes back to the start of the line of this page and line, each compared on its
+// own, after the body has changed under it.
+void back_to_page_and_line(Document& doc, const DocRules& rules, int16_t page, int16_t line) {
+  CursorState& cur = doc.cur;
+  PageCounter at;
+  bool hit = false;
+  const int64_t offset = count_until(
+      doc.work, rules.lines_per_page, at,
+      [&](const PageCounter& c) { return c.page >= page && c.line >= line; }, &hit);
+  cur.page = static_cast<int16_t>(at.page);
+  cur.line = static_cast<int16_t>(at.line);
+  cur.column = 0;
+  cur.line_start = static_cast<int32_t>(offset - at.column);
+  doc.work.seek(cur.line_start);
+}
+
+}  // namespace
+
 BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
   FileStream& work = doc.work;
   FileStream& scratch = doc.scratch;
@@ -239,20 +271,11 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
   // before the first blank that goes is written at all. A run of blanks at the end of a block
   // is held back (counted, not copied) until the next block says whether it goes.
   static constexpr size_t kBlock = 64 * 1024;
-  static const std::string blanks(4096, ' ');
   std::vector<char> block(kBlock);
   int64_t read_at = kBodyStart;
   int64_t write_at = -1;  // -1 until the first blank that goes is found
   int64_t held = 0;       // blanks just before read_at, not yet written
-  auto write_held = [&] {
-    if (write_at < 0 || held == 0) return;
-    work.seek(write_at);
-    for (int64_t k; held > 0; held -= k) {
-      k = std::min<int64_t>(held, static_cast<int64_t>(blanks.size()));
-      work.write(blanks.data(), static_cast<size_t>(k));
-      write_at += k;
-    }
-  };
+  auto write_held = [&] { write_held_blanks(work, write_at, held); };
   for (;;) {
     work.seek(read_at);
     const size_t n = work.read(block.data(), block.size());
@@ -309,18 +332,7 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
     out.changed = true;
   }
   scratch.set_length(0);
-
-  // Back to the old page and line, each compared on its own.
-  PageCounter at;
-  bool hit = false;
-  const int64_t offset = count_until(
-      work, rules.lines_per_page, at,
-      [&](const PageCounter& c) { return c.page >= P && c.line >= L; }, &hit);
-  cur.page = static_cast<int16_t>(at.page);
-  cur.line = static_cast<int16_t>(at.line);
-  cur.column = 0;
-  cur.line_start = static_cast<int32_t>(offset - at.column);
-  work.seek(cur.line_start);
+  back_to_page_and_line(doc, rules, P, L);
   return out;
 }
 

@@ -125,23 +125,7 @@ void KeyDecoder::feed(uint8_t byte) {
       ground(byte);
       return;
     case State::kEsc:
-      if (byte == '[') {
-        start_sequence(State::kCsi);
-      } else if (byte == 'O') {
-        start_sequence(State::kSs3);
-      } else if (byte == 0x1B) {
-        state_ = State::kEscEsc;
-      } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
-        // A terminal's string reply (a title, a colour, a clipboard): never keys.
-        string_intro_ = byte;
-        string_body_ = false;
-        state_ = State::kString;
-      } else {
-        // Esc followed by an ordinary key (Alt+key sends this): both keys, in order.
-        emit_key(0x1B);
-        state_ = State::kGround;
-        ground(byte);
-      }
+      after_escape(byte);
       return;
     case State::kEscEsc:
       // ESC ESC [ ... is rxvt's Alt+key: the key alone. Otherwise the first ESC was a key.
@@ -157,27 +141,7 @@ void KeyDecoder::feed(uint8_t byte) {
       return;
     case State::kCsi:
     case State::kSs3:
-      if (state_ == State::kCsi && byte == '[' && param_len_ == 0 && !malformed_) {
-        state_ = State::kLinuxFn;
-      } else if (byte >= 0x30 && byte <= 0x3F) {
-        if (param_len_ < kMaxParams) {
-          params_[param_len_++] = static_cast<char>(byte);
-        } else {
-          malformed_ = true;
-        }
-      } else if (byte == '$' && state_ == State::kCsi) {
-        finish(byte);  // rxvt's Shift form ESC [ 2 $ ends here
-      } else if (byte >= 0x20 && byte <= 0x2F) {
-        malformed_ = true;  // intermediate bytes: no key of ours
-      } else if (byte >= 0x40 && byte <= 0x7E) {
-        finish(byte);
-      } else if (byte == 0x1B) {
-        state_ = State::kEsc;  // broken off by a new sequence
-      } else {
-        // A control or 8-bit byte inside a sequence breaks it off; the byte is a key.
-        state_ = State::kGround;
-        ground(byte);
-      }
+      in_sequence(byte);
       return;
     case State::kLinuxFn:
       if (byte >= 0x40 && byte <= 0x7E) {
@@ -202,6 +166,52 @@ void KeyDecoder::feed(uint8_t byte) {
         feed(byte);
       }
       return;
+  }
+}
+
+// The byte after an ESC.
+void KeyDecoder::after_escape(uint8_t byte) {
+  if (byte == '[') {
+    start_sequence(State::kCsi);
+  } else if (byte == 'O') {
+    start_sequence(State::kSs3);
+  } else if (byte == 0x1B) {
+    state_ = State::kEscEsc;
+  } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
+    // A terminal's string reply (a title, a colour, a clipboard): never keys.
+    string_intro_ = byte;
+    string_body_ = false;
+    state_ = State::kString;
+  } else {
+    // Esc followed by an ordinary key (Alt+key sends this): both keys, in order.
+    emit_key(0x1B);
+    state_ = State::kGround;
+    ground(byte);
+  }
+}
+
+// A byte inside an ESC [ or ESC O sequence.
+void KeyDecoder::in_sequence(uint8_t byte) {
+  if (state_ == State::kCsi && byte == '[' && param_len_ == 0 && !malformed_) {
+    state_ = State::kLinuxFn;
+  } else if (byte >= 0x30 && byte <= 0x3F) {
+    if (param_len_ < kMaxParams) {
+      params_[param_len_++] = static_cast<char>(byte);
+    } else {
+      malformed_ = true;
+    }
+  } else if (byte == '$' && state_ == State::kCsi) {
+    finish(byte);  // rxvt's Shift form ESC [ 2 $ ends here
+  } else if (byte >= 0x20 && byte <= 0x2F) {
+    malformed_ = true;  // intermediate bytes: no key of ours
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    finish(byte);
+  } else if (byte == 0x1B) {
+    state_ = State::kEsc;  // broken off by a new sequence
+  } else {
+    // A control or 8-bit byte inside a sequence breaks it off; the byte is a key.
+    state_ = State::kGround;
+    ground(byte);
   }
 }
 

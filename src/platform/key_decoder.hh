@@ -35,6 +35,8 @@ class KeyDecoder {
   static constexpr int kMaxParams = 16;
 
   void ground(uint8_t byte);
+  void after_escape(uint8_t byte);
+  void in_sequence(uint8_t byte);
   void start_sequence(State s);
   void finish(uint8_t final);
   void emit_key(uint16_t key);

@@ -16,6 +16,7 @@
 #include "platform/print_format.hh"
 #include "screens/edit_screen.hh"
 #include "screens/history.hh"
+#include "screens/pattern_entry.hh"
 #include "translate/dictionary.hh"
 #include "translate/key_entry.hh"
 
@@ -24,8 +25,6 @@ namespace {
 
 // Longest line the line buffer holds: its cells and ending, without the 0 byte.
 constexpr size_t kMaxLineBytes = kLineBufferSize - 1;
-// The search pattern never holds more cells than this.
-constexpr int kMaxPatternCells = kPatternSize - 1;
 
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
@@ -62,12 +61,6 @@ struct LineHistory {
 // More changes than this to one line drop their oldest.
 constexpr size_t kLineStates = 256;
 
-// The line editor holds the search pattern instead of a document line while the search pass
-// flag is set.
-bool pattern_mode(const Editor& ed) {
-  return ed.loop.search_pass != 0;
-}
-
 bool is_cell(char b) {
   return static_cast<uint8_t>(b) >= 0x20;
 }
@@ -77,29 +70,6 @@ bool is_ending(char b) {
 
 size_t buffer_length(const char* buf) {
   return strnlen(buf, kMaxLineBytes);
-}
-
-// Copies text into the line buffer; callers have made sure that it fits.
-void set_line_buffer(CursorState& cur, std::string_view text) {
-  size_t n = std::min(text.size(), kMaxLineBytes);
-  std::memcpy(cur.line_buffer, text.data(), n);
-  cur.line_buffer[n] = 0;
-  cur.cell_count = cell_count(cur.line_buffer);
-}
-
-// How many cells the pattern may hold: the line width, within the pattern buffer. A line
-// width of 0 (or below) sets no width, as for the width warning, so the pattern is not cut to
-// nothing.
-int pattern_limit(const Editor& ed) {
-  int w = ed.settings.line_width;
-  if (w <= 0 || w > kMaxPatternCells) return kMaxPatternCells;
-  return w;
-}
-
-void set_pattern(Editor& ed, const char* text) {
-  size_t n = strnlen(text, kMaxPatternCells);
-  std::memcpy(ed.search_pattern.data(), text, n);
-  ed.search_pattern[n] = 0;
 }
 
 void notice(Editor& ed, int n) {
@@ -314,14 +284,151 @@ void redraw(Editor& ed, bool pattern) {
   }
 }
 
+// What a step of the key loop leaves to do with the key.
+enum class Step { kOn, kNextKey, kLeave };
+
+// Ctrl+Z and Ctrl+Y: the line's own changes first, then, when the line has nothing more, the
+// history of whole steps.
+Step line_undo_keys(Editor& ed, LineHistory& history, bool redo) {
+  CursorState& cur = ed.doc.cur;
+  follow_line(ed, history);
+  if (!line_step(ed, history, redo)) {
+    // The stay ends only when the history of steps has something for the key: ending it
+    // would drop what the line could still redo. A stay that changed something leaves
+    // nothing to redo, since its own step comes first.
+    const bool stay_changed =
+        history.earlier_change || !history.undo.empty() || ed.journal.step_has_edits();
+    const bool nothing =
+        redo ? stay_changed || !ed.journal.can_redo() : !stay_changed && !ed.journal.can_undo();
+    if (nothing) {
+      ed.show_guide(redo ? guide::kNothingToRedo : guide::kNothingToUndo);
+      notice(ed, redo ? msg::kNothingToRedo : msg::kNothingToUndo);
+      place_screen_cursor(ed, cur.column);
+      return Step::kNextKey;
+    }
+    history.step_request = redo ? 2 : 1;
+    return Step::kLeave;
+  }
+  ed.show_reading(1, 0);
+  show_cursor_cell(ed, cur.column);
+  device_line_refresh(ed, cur.column);
+  return Step::kNextKey;
+}
+
+// A cell, a blank or a break the key entered goes into the line or into the pattern.
+Step entered_keys(Editor& ed, bool pattern, LineHistory& history, int16_t mode) {
+  CursorState& cur = ed.doc.cur;
+  const uint8_t end_key = ed.keys.end_key;
+  if (ed.keys.entered_cell <= 0x20 && end_key == 0) return Step::kOn;
+  if (pattern) {
+    put_into_pattern(ed);
+    ed.show_reading(1, 0);
+    place_screen_cursor(ed, cur.column);
+    // A chord ended by ESC or Ctrl+Q has also changed the screen mode: leave then.
+    if (ed.loop.ext_code == 0 && ed.loop.screen_mode == mode) return Step::kNextKey;
+    return Step::kOn;
+  }
+  follow_line(ed, history);
+  LineState before = snapshot(ed);
+  put_into_line(ed);
+  remember(ed, history, std::move(before));
+  // A line or page break leaves a new line in the buffer: it is drawn from its start.
+  bool broke = end_key == kCr || end_key == kLf;
+  ed.show_reading(1, broke ? 0 : cur.column - 1);
+  show_cursor_cell(ed, cur.column);
+  device_line_refresh(ed, cur.column);
+  return Step::kOn;
+}
+
+// Deletions, the chord time, the settings keys, help and the position report.
+Step change_keys(Editor& ed, bool pattern, LineHistory& history, int last_key) {
+  CursorState& cur = ed.doc.cur;
+  LoopState& loop = ed.loop;
+  if (last_key == '-') loop.ext_code = scan::kDel;
+  const uint8_t ext = loop.ext_code;
+  if (ext == scan::kBackspace || ext == scan::kDel || ext == scan::kCtrlDel) {
+    if (!pattern) follow_line(ed, history);
+    LineState before = snapshot(ed);
+    if (delete_in_line(ed, ext) == 0) {
+      ed.show_reading(1, cur.column);
+      place_screen_cursor(ed, cur.column);
+    }
+    if (!pattern) remember(ed, history, std::move(before));
+  }
+  if (ext == scan::kPgUp || ext == scan::kPgDn) adjust_timeout(ed);
+  if (ext == scan::kCtrlPgUp) {
+    loop.pending_settings_key = 'A';
+    loop.screen_mode = mode::kSettings;
+  } else if (ext == scan::kCtrlPgDn) {
+    loop.pending_settings_key = 'S';
+    loop.screen_mode = mode::kSettings;
+  }
+  if (last_key == 'H' || ext == scan::kF1) {
+    loop.help_request = 1;
+    return Step::kLeave;
+  }
+  if (last_key == '/' && !pattern) {
+    // With 0 lines per page only form feeds start pages.
+    if (ed.settings.lines_per_page > 0 && cur.line == ed.settings.lines_per_page) {
+      ++cur.page;
+      cur.line = 0;
+    }
+    ed.position_report();
+    return Step::kNextKey;
+  }
+  return Step::kOn;
+}
+
+// Moves within the line, and Up and Down, which leave it (in the pattern: end it).
+Step move_keys(Editor& ed, bool pattern, int last_key, int16_t mode) {
+  CursorState& cur = ed.doc.cur;
+  LoopState& loop = ed.loop;
+  const uint8_t ext = loop.ext_code;
+  if (ext == scan::kCtrlLeft || ext == scan::kCtrlRight) {
+    word_move(ed, cur.line_buffer, cur.column);
+    show_cursor_cell(ed, cur.column);
+    device_line_refresh(ed, cur.column);
+  }
+  if (ext == scan::kLeft || ext == scan::kRight || ext == scan::kHome || ext == scan::kEnd) {
+    loop.ext_code = static_cast<uint8_t>(cursor_key_in_line(ed, ext));
+  }
+  if (ext == scan::kCtrlHome || ext == scan::kCtrlEnd) {
+    cur.cell_count = cell_count(cur.line_buffer);
+    if (!pattern && ed.settings.line_width < cur.cell_count) {
+      cur.column = ed.settings.line_width;
+      ed.show_reading(1, cur.column);
+    }
+  }
+  if (loop.ext_code == scan::kUp) {
+    if (pattern) loop.ext_code = scan::kCtrlUp;
+    return Step::kLeave;
+  }
+  if (loop.ext_code == scan::kDown) {
+    if (pattern) {
+      loop.ext_code = scan::kCtrlDown;
+      return Step::kLeave;
+    }
+    if (next_line(ed)) {
+      last_key = '*';
+    } else {
+      notice(ed, msg::kLastLine);
+    }
+  }
+  if (last_key == '*') {
+    ed.show_reading(1, 0);
+    place_screen_cursor(ed, cur.column);
+  }
+  if (last_key == kTab) loop.screen_mode = mode::kEdit;
+  return loop.screen_mode != mode ? Step::kLeave : Step::kNextKey;
+}
+
 // One key after another until the screen mode changes, help is asked for, or Up (and in
 // pattern mode Down) ends the line.
 void key_loop(Editor& ed, bool pattern, LineHistory& history) {
   CursorState& cur = ed.doc.cur;
-  LoopState& loop = ed.loop;
-  const int16_t mode = pattern ? 4 : 3;
+  const int16_t mode = pattern ? mode::kSearch : mode::kLineEditor;
   for (;;) {
-    int last_key = read_cell_key(ed.keys, ed.dict, ed.key_host);
+    const int last_key = read_cell_key(ed.keys, ed.dict, ed.key_host);
     if (device_routing_event(ed)) {
       show_cursor_cell(ed, cur.column);
       continue;
@@ -331,130 +438,35 @@ void key_loop(Editor& ed, bool pattern, LineHistory& history) {
       cur.message_flag = false;
       ed.clear_notice();
     }
-    if (loop.ext_code == scan::kRedraw) {
+    if (ed.loop.ext_code == scan::kRedraw) {
       redraw(ed, pattern);
       continue;
     }
+    Step step = Step::kOn;
     if (!pattern && (last_key == kCtrlZ || last_key == kCtrlY)) {
-      follow_line(ed, history);
-      const bool redo = last_key == kCtrlY;
-      if (!line_step(ed, history, redo)) {
-        // The stay ends only when the history of steps has something for the key: ending it
-        // would drop what the line could still redo. A stay that changed something leaves
-        // nothing to redo, since its own step comes first.
-        const bool stay_changed =
-            history.earlier_change || !history.undo.empty() || ed.journal.step_has_edits();
-        const bool nothing =
-            redo ? stay_changed || !ed.journal.can_redo() : !stay_changed && !ed.journal.can_undo();
-        if (nothing) {
-          ed.show_guide(redo ? guide::kNothingToRedo : guide::kNothingToUndo);
-          notice(ed, redo ? msg::kNothingToRedo : msg::kNothingToUndo);
-          place_screen_cursor(ed, cur.column);
-          continue;
-        }
-        history.step_request = redo ? 2 : 1;
-        return;
+      step = line_undo_keys(ed, history, last_key == kCtrlY);
+    } else {
+      step = entered_keys(ed, pattern, history, mode);
+    }
+    if (step == Step::kOn) {
+      if (ed.settings.line_width > 0 && cur.column > ed.settings.line_width) {
+        notice(ed, msg::kOverWidth);
       }
-      ed.show_reading(1, 0);
-      show_cursor_cell(ed, cur.column);
-      device_line_refresh(ed, cur.column);
-      continue;
+      step = change_keys(ed, pattern, history, last_key);
     }
-    const uint8_t end_key = ed.keys.end_key;
-    if (ed.keys.entered_cell > 0x20 || end_key != 0) {
-      if (!pattern) {
-        follow_line(ed, history);
-        LineState before = snapshot(ed);
-        put_into_line(ed);
-        remember(ed, history, std::move(before));
-        // A line or page break leaves a new line in the buffer: it is drawn from its start.
-        bool broke = end_key == kCr || end_key == kLf;
-        ed.show_reading(1, broke ? 0 : cur.column - 1);
-        show_cursor_cell(ed, cur.column);
-        device_line_refresh(ed, cur.column);
-      } else {
-        put_into_pattern(ed);
-        ed.show_reading(1, 0);
-        place_screen_cursor(ed, cur.column);
-        // A chord ended by ESC or Ctrl+Q has also changed the screen mode: leave then.
-        if (loop.ext_code == 0 && loop.screen_mode == mode) continue;
-      }
-    }
-    if (ed.settings.line_width > 0 && cur.column > ed.settings.line_width) {
-      notice(ed, msg::kOverWidth);
-    }
-    if (last_key == '-') loop.ext_code = scan::kDel;
-    const uint8_t ext = loop.ext_code;
-    if (ext == scan::kBackspace || ext == scan::kDel || ext == scan::kCtrlDel) {
-      if (!pattern) follow_line(ed, history);
-      LineState before = snapshot(ed);
-      if (delete_in_line(ed, ext) == 0) {
-        ed.show_reading(1, cur.column);
-        place_screen_cursor(ed, cur.column);
-      }
-      if (!pattern) remember(ed, history, std::move(before));
-    }
-    if (ext == scan::kPgUp || ext == scan::kPgDn) adjust_timeout(ed);
-    if (ext == scan::kCtrlPgUp) {
-      loop.pending_settings_key = 'A';
-      loop.screen_mode = 5;
-    } else if (ext == scan::kCtrlPgDn) {
-      loop.pending_settings_key = 'S';
-      loop.screen_mode = 5;
-    }
-    if (last_key == 'H' || ext == scan::kF1) {
-      loop.help_request = 1;
-      return;
-    }
-    if (last_key == '/' && !pattern) {
-      // With 0 lines per page only form feeds start pages.
-      if (ed.settings.lines_per_page > 0 && cur.line == ed.settings.lines_per_page) {
-        ++cur.page;
-        cur.line = 0;
-      }
-      ed.position_report();
-      continue;
-    }
-    if (ext == scan::kCtrlLeft || ext == scan::kCtrlRight) {
-      word_move(ed, cur.line_buffer, cur.column);
-      show_cursor_cell(ed, cur.column);
-      device_line_refresh(ed, cur.column);
-    }
-    if (ext == scan::kLeft || ext == scan::kRight || ext == scan::kHome || ext == scan::kEnd) {
-      loop.ext_code = static_cast<uint8_t>(cursor_key_in_line(ed, ext));
-    }
-    if (ext == scan::kCtrlHome || ext == scan::kCtrlEnd) {
-      cur.cell_count = cell_count(cur.line_buffer);
-      if (!pattern && ed.settings.line_width < cur.cell_count) {
-        cur.column = ed.settings.line_width;
-        ed.show_reading(1, cur.column);
-      }
-    }
-    if (loop.ext_code == scan::kUp) {
-      if (pattern) loop.ext_code = scan::kCtrlUp;
-      return;
-    }
-    if (loop.ext_code == scan::kDown) {
-      if (pattern) {
-        loop.ext_code = scan::kCtrlDown;
-        return;
-      }
-      if (next_line(ed)) {
-        last_key = '*';
-      } else {
-        notice(ed, msg::kLastLine);
-      }
-    }
-    if (last_key == '*') {
-      ed.show_reading(1, 0);
-      place_screen_cursor(ed, cur.column);
-    }
-    if (last_key == kTab) loop.screen_mode = 2;
-    if (loop.screen_mode != mode) return;
+    if (step == Step::kOn) step = move_keys(ed, pattern, last_key, mode);
+    if (step == Step::kLeave) return;
   }
 }
 
 }  // namespace
+
+void set_line_buffer(CursorState& cur, std::string_view text) {
+  size_t n = std::min(text.size(), kMaxLineBytes);
+  std::memcpy(cur.line_buffer, text.data(), n);
+  cur.line_buffer[n] = 0;
+  cur.cell_count = cell_count(cur.line_buffer);
+}
 
 void line_editor(Editor& ed) {
   CursorState& cur = ed.doc.cur;
@@ -465,13 +477,9 @@ void line_editor(Editor& ed) {
   const bool pattern = pattern_mode(ed);
   int16_t entry_column = cur.column;
   if (pattern) {
-    loop.screen_mode = 4;
-    set_line_buffer(cur, std::string_view(ed.search_pattern.data(),
-                                          strnlen(ed.search_pattern.data(), kMaxPatternCells)));
-    cur.saved_column = entry_column;
-    cur.column = 0;
+    entry_column = begin_pattern_entry(ed);
   } else if (ed.settings.read_only) {
-    loop.screen_mode = 2;
+    loop.screen_mode = mode::kEdit;
     return;
   }
   for (;;) {
@@ -491,11 +499,7 @@ void line_editor(Editor& ed) {
     key_loop(ed, pattern, history);
 
     if (pattern) {
-      cur.line_buffer[0] = 0;
-      cur.cell_count = 0;
-      if (loop.screen_mode != 4) loop.search_pass = 0;
-      cur.column = entry_column;
-      cur.saved_column = entry_column;
+      end_pattern_entry(ed, entry_column);
       return;
     }
     write_back(ed);
@@ -591,29 +595,6 @@ void put_into_line(Editor& ed) {
   }
 }
 
-void put_into_pattern(Editor& ed) {
-  CursorState& cur = ed.doc.cur;
-  char* p = ed.search_pattern.data();
-  const int limit = pattern_limit(ed);
-  // Typed cells overwrite; at the pattern's end it grows by one. A cell past the limit is
-  // dropped, and the cursor goes one place past the pattern so that the width warning shows.
-  auto put = [&](char b) {
-    int c = std::max<int>(cur.column, 0);
-    if (c < limit) {
-      if (p[c] == 0) p[c + 1] = 0;
-      p[c] = b;
-      cur.column = static_cast<int16_t>(c + 1);
-    } else {
-      cur.column = static_cast<int16_t>(limit + 1);
-    }
-  };
-  if (ed.keys.entered_cell > 0x20) put(static_cast<char>(ed.keys.entered_cell));
-  if (ed.keys.end_key == ' ') put(' ');
-  if (ed.keys.end_key == kCr || ed.keys.end_key == kLf) ed.loop.ext_code = scan::kDown;
-  p[limit] = 0;
-  set_line_buffer(cur, std::string_view(p, strnlen(p, kMaxPatternCells)));
-}
-
 int delete_in_line(Editor& ed, int key) {
   CursorState& cur = ed.doc.cur;
   cur.message_flag = true;
@@ -621,9 +602,7 @@ int delete_in_line(Editor& ed, int key) {
   if (!pattern) take_rest(ed);
   if (key == scan::kCtrlDel) {
     if (pattern) {
-      cur.column = 0;
-      ed.search_pattern[0] = 0;
-      set_line_buffer(cur, "");
+      clear_pattern(ed);
       return 0;
     }
     if (cur.line_buffer[0] == 0) return 1;
@@ -650,7 +629,7 @@ int delete_in_line(Editor& ed, int key) {
       std::string reading = reading_of(ed.dict, static_cast<uint8_t>(b));
       ed.show_message_format(msg::kCellDeleted, {FmtArg::sjis(reading)});
     }
-    if (pattern) set_pattern(ed, cur.line_buffer);
+    if (pattern) pattern_from_line(ed);
     return 0;
   }
   // The line ending: the next line is joined on, when the two fit the line buffer together.

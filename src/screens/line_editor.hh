@@ -1,15 +1,19 @@
 #pragma once
+#include <string_view>
 
 namespace hapto {
 
+struct CursorState;
 struct Editor;
 
-// Screen modes 3 (braille writing) and 4 (search pattern entry).
+// Screen modes 3 (braille writing) and 4 (search pattern entry, see pattern_entry.hh).
 void line_editor(Editor& ed);
+
+// Copies text into the line buffer, cut to what the buffer holds.
+void set_line_buffer(CursorState& cur, std::string_view text);
 
 // The steps of the line editor, exposed for tests.
 void put_into_line(Editor& ed);
-void put_into_pattern(Editor& ed);
 int delete_in_line(Editor& ed, int key);  // key: scan::kBackspace, kDel or kCtrlDel
 int cursor_key_in_line(Editor& ed, int key);
 void adjust_timeout(Editor& ed);

@@ -49,6 +49,27 @@ int read_typed_cell(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host
   return k;
 }
 
+// The chord's cell becomes the entered cell (the last one again for '.' without dots); a blank
+// or a break key that ended it is the end key.
+int finish_chord(KeyEntryState& st, const Dictionaries& d, int result, uint8_t chord) {
+  if (result == '.' && chord == 0) {
+    st.entered_cell = st.last_code;
+    return '.';
+  }
+  if (chord != 0) {
+    if (chord != st.last_pattern) {
+      st.last_pattern = chord;
+      st.last_code = cell_of_pattern(d, chord);
+    }
+    st.entered_cell = st.last_code;
+  }
+  if (result == ' ' || result == '\r' || result == '\n') {
+    st.end_key = static_cast<uint8_t>(result);
+    result = 0;
+  }
+  return result;
+}
+
 // Key entry modes 1 and 2: one dot per key, collected into a chord.
 int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
   const int mode = host.key_entry_mode();
@@ -122,22 +143,7 @@ int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
     }
   }
 
-  if (result == '.' && chord == 0) {
-    st.entered_cell = st.last_code;
-    return '.';
-  }
-  if (chord != 0) {
-    if (chord != st.last_pattern) {
-      st.last_pattern = chord;
-      st.last_code = cell_of_pattern(d, chord);
-    }
-    st.entered_cell = st.last_code;
-  }
-  if (result == ' ' || result == '\r' || result == '\n') {
-    st.end_key = static_cast<uint8_t>(result);
-    result = 0;
-  }
-  return result;
+  return finish_chord(st, d, result, chord);
 }
 
 }  // namespace

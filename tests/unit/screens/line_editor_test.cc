@@ -9,6 +9,7 @@
 #include "context/editor.hh"
 #include "document/document.hh"
 #include "screens/line_editor_fixture.hh"
+#include "screens/pattern_entry.hh"
 #include "translate/dictionary.hh"
 
 namespace hapto::test {
