@@ -264,6 +264,51 @@ int open_document(Editor& ed, int argc, char** argv) {
   return 0;
 }
 
+// The guides (device edition) and the dictionaries, with the banner between them. False
+// after the refusal's message, with the screen mode the end.
+bool open_guides_and_dictionaries(Editor& ed) {
+  if (!ed.lite() && !ed.gdc.open(find_own_file(ed.program_dir, "HAPTO.gdc"))) {
+    ed.show_message(msg::kCannotOpen);
+    ed.loop.screen_mode = mode::kEnd;
+    return false;
+  }
+  ed.show_message(msg::kBanner);
+  if (!ed.lite()) ed.print("+");
+  ed.show_message(msg::kStarting);
+  ed.show_message(msg::kLoadingDictionaries);
+  if (open_dictionaries(ed) != 0) {
+    ed.show_message(msg::kCannotOpen);
+    ed.loop.screen_mode = mode::kEnd;
+    return false;
+  }
+  return true;
+}
+
+// Options the command line may carry as well as the settings file, wherever they stand, go
+// into the settings; the other words keep their places among themselves, ended by a null.
+std::vector<char*> take_options(Editor& ed, int argc, char** argv) {
+  std::vector<char*> words;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && is_command_line_option(argv[i])) {
+      apply_option_line(ed.settings, argv[i], ed.edition);
+    } else {
+      words.push_back(argv[i]);
+    }
+  }
+  words.push_back(nullptr);
+  return words;
+}
+
+// A key typed before the editor started: the user did not mean this run. The keys are
+// drained and a link the settings opened closes with the program.
+bool key_typed_before_start(Editor& ed) {
+  if (!ed.kbd.key_waiting()) return false;
+  ed.kbd.read_byte();
+  while (!ed.kbd.at_end() && ed.kbd.key_waiting()) ed.kbd.read_byte();
+  ed.display().close();
+  return true;
+}
+
 }  // namespace
 
 void save_now(Editor& ed) {
@@ -311,27 +356,11 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
     read_settings(ed.settings, find_own_file(ed.state_dir, "HAPTO.cfg"), edition, &opener);
   }
 
-  // Options the command line may carry as well as the settings file, wherever they stand;
-  // the other words keep their places among themselves.
-  std::vector<char*> words;
-  for (int i = 0; i < argc; ++i) {
-    if (i > 0 && is_command_line_option(argv[i])) {
-      apply_option_line(ed.settings, argv[i], edition);
-    } else {
-      words.push_back(argv[i]);
-    }
-  }
-  words.push_back(nullptr);
+  std::vector<char*> words = take_options(ed, argc, argv);
   argc = static_cast<int>(words.size()) - 1;
   argv = words.data();
 
-  // A key typed before the editor started: the user did not mean this run.
-  if (kbd.key_waiting()) {
-    kbd.read_byte();
-    while (!kbd.at_end() && kbd.key_waiting()) kbd.read_byte();
-    ed.display().close();  // a link the settings opened closes with the program
-    return 1;
-  }
+  if (key_typed_before_start(ed)) return 1;
   if (!ed.msg.open(find_own_file(ed.program_dir, "HAPTO.msg"))) {
     ed.display().close();
     con.flush();
@@ -361,23 +390,7 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
     return 0;
   }
 
-  bool started = true;
-  if (!ed.lite() && !ed.gdc.open(find_own_file(ed.program_dir, "HAPTO.gdc"))) {
-    ed.show_message(msg::kCannotOpen);
-    ed.loop.screen_mode = mode::kEnd;
-    started = false;
-  }
-  if (started) {
-    ed.show_message(msg::kBanner);
-    if (!ed.lite()) ed.print("+");
-    ed.show_message(msg::kStarting);
-    ed.show_message(msg::kLoadingDictionaries);
-    if (open_dictionaries(ed) != 0) {
-      ed.show_message(msg::kCannotOpen);
-      ed.loop.screen_mode = mode::kEnd;
-      started = false;
-    }
-  }
+  bool started = open_guides_and_dictionaries(ed);
   if (started && open_document(ed, argc, argv) != 0) started = false;
 
   if (started) {

@@ -16,6 +16,55 @@ size_t bounded_number(std::string_view fmt, size_t& j) {
   return n;
 }
 
+// One argument by its conversion: numbers and characters into the literal text; a text of
+// the terminal's own encoding ends the literal piece before it and goes out on its own.
+template <typename Sjis, typename Native>
+void put_argument(char conv, const std::string& directive, const FmtArg& a, std::string& literal,
+                  Sjis& sjis, Native& native) {
+  char buf[128];
+  switch (conv) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o': {
+      std::string f = directive + "l" + conv;
+      long v = a.kind == FmtArg::Kind::kInt ? a.number : 0;
+      std::snprintf(buf, sizeof buf, f.c_str(), v);
+      literal += buf;
+      break;
+    }
+    case 'c': {
+      literal += static_cast<char>(a.kind == FmtArg::Kind::kInt ? a.number : ' ');
+      break;
+    }
+    case 's': {
+      std::string text;
+      if (a.kind == FmtArg::Kind::kInt) {
+        text = std::to_string(a.number);
+      } else {
+        text = std::string(a.text);
+      }
+      // Width and precision, counted in bytes as the C library would.
+      std::string f = directive + "s";
+      std::vector<char> out(text.size() + kMaxFieldWidth + 1);
+      std::snprintf(out.data(), out.size(), f.c_str(), text.c_str());
+      std::string padded(out.data());
+      if (a.kind == FmtArg::Kind::kNative) {
+        sjis(literal);
+        literal.clear();
+        native(padded);
+      } else {
+        literal += padded;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 // Walks fmt, handing out literal Shift-JIS pieces and formatted arguments.
 template <typename Sjis, typename Native>
 void walk_format(std::string_view fmt, std::initializer_list<FmtArg> args, Sjis sjis,
@@ -57,49 +106,7 @@ void walk_format(std::string_view fmt, std::initializer_list<FmtArg> args, Sjis 
       continue;
     }
     if (arg == args.end()) continue;  // nothing to fill it with
-    const FmtArg& a = *arg++;
-    char buf[128];
-    switch (conv) {
-      case 'd':
-      case 'i':
-      case 'u':
-      case 'x':
-      case 'X':
-      case 'o': {
-        std::string f = directive + "l" + conv;
-        long v = a.kind == FmtArg::Kind::kInt ? a.number : 0;
-        std::snprintf(buf, sizeof buf, f.c_str(), v);
-        literal += buf;
-        break;
-      }
-      case 'c': {
-        literal += static_cast<char>(a.kind == FmtArg::Kind::kInt ? a.number : ' ');
-        break;
-      }
-      case 's': {
-        std::string text;
-        if (a.kind == FmtArg::Kind::kInt) {
-          text = std::to_string(a.number);
-        } else {
-          text = std::string(a.text);
-        }
-        // Width and precision, counted in bytes as the C library would.
-        std::string f = directive + "s";
-        std::vector<char> out(text.size() + kMaxFieldWidth + 1);
-        std::snprintf(out.data(), out.size(), f.c_str(), text.c_str());
-        std::string padded(out.data());
-        if (a.kind == FmtArg::Kind::kNative) {
-          sjis(literal);
-          literal.clear();
-          native(padded);
-        } else {
-          literal += padded;
-        }
-        break;
-      }
-      default:
-        break;
-    }
+    put_argument(conv, directive, *arg++, literal, sjis, native);
   }
   sjis(literal);
 }
