@@ -20,8 +20,6 @@ std::vector<uint8_t> display_cells(const Editor& ed, std::string_view text, size
   return out;
 }
 
-constexpr int kCr = 0x0D;
-
 // Function codes of the display's function keys and scrolls.
 struct FunctionEntry {
   uint8_t code;
@@ -40,14 +38,15 @@ struct KeyEntry {
   uint8_t ext;
 };
 constexpr KeyEntry kEditingKeys[] = {
-    {0x01, 0x1B, 0},       {0x02, 0x09, 0},           {0x04, 0, scan::kBackspace},
-    {0x08, 0, scan::kDel}, {0x0C, 0, scan::kCtrlDel}, {0x10, 0, scan::kIns},
-    {0x40, kCr, 0},
+    {0x01, 0x1B, 0},         {0x02, 0x09, 0},           {0x04, 0, scan::kBackspace},
+    {0x08, 0, scan::kDel},   {0x0C, 0, scan::kCtrlDel}, {0x10, 0, scan::kIns},
+    {0x40, keys::kEnter, 0},
 };
 constexpr KeyEntry kCursorKeys[] = {
-    {0x01, 0, scan::kUp},   {0x02, 0, scan::kDown}, {0x04, 0, scan::kLeft}, {0x08, 0, scan::kRight},
-    {0x05, 0, scan::kHome}, {0x06, 0, scan::kEnd},  {0x09, 0, scan::kPgUp}, {0x0A, 0, scan::kPgDn},
-    {0x03, '/', 0},         {0x0C, '*', 0},         {0x0D, kCr, 0},
+    {0x01, 0, scan::kUp},    {0x02, 0, scan::kDown},  {0x04, 0, scan::kLeft},
+    {0x08, 0, scan::kRight}, {0x05, 0, scan::kHome},  {0x06, 0, scan::kEnd},
+    {0x09, 0, scan::kPgUp},  {0x0A, 0, scan::kPgDn},  {0x03, '/', 0},
+    {0x0C, '*', 0},          {0x0D, keys::kEnter, 0},
 };
 
 template <size_t N>
@@ -91,7 +90,7 @@ DeviceKey decode_display_input(const DisplayInput& in) {
       break;
     case DisplayInput::Kind::kDots:
       if (in.code == 0x10) {
-        k.key = kCr;  // the dot 7 key alone is Enter
+        k.key = keys::kEnter;  // the dot 7 key alone is Enter
       } else if (in.code == 0x01) {
         k.key = ' ';  // the dot 8 key alone is the space
       } else {
@@ -192,16 +191,12 @@ int read_device_key(Editor& ed, bool* complete, int* braille_pattern) {
     *braille_pattern = k.pattern;
     return 0;
   }
-  if (k.ext != 0) {
-    // The keyboard reader's effects of the same key.
-    loop.ext_code = k.ext;
-    if (k.mode >= 0) loop.screen_mode = k.mode;
-    if (k.ext == scan::kIns) ed.settings.insert_mode = ed.settings.insert_mode == 0 ? 1 : 0;
-    loop.previous_mode = loop.screen_mode;
-    return 0;
-  }
-  if (k.mode >= 0) loop.screen_mode = k.mode;
-  return k.key;
+  // The display's keys take the loop step as the keyboard's do.
+  const Key key =
+      k.ext != 0 ? Key::of_scan_code(k.ext) : Key::character(static_cast<uint8_t>(k.key));
+  ed.take_loop_key(key);
+  loop.ext_code = key.scan_code();
+  return key.is_character() ? key.character() : 0;
 }
 
 bool device_routing_event(const Editor& ed) {

@@ -135,38 +135,42 @@ void Editor::show_guide_with(int n, std::string_view suffix) {
   show_guide(n);
 }
 
-int Editor::keyboard_reader() {
-  loop.ext_code = 0;
+Key Editor::read_key() {
   flush_frame();
-  int c = kbd.read_byte();
-  if (c == 0x7F) c = 0x08;  // the terminal's Backspace
-  if (c >= 0x20) return c;
-  if (c == 0) {
-    uint8_t code = static_cast<uint8_t>(kbd.read_byte());
-    loop.ext_code = code;
-    // After a resize the terminal holds whatever it kept of the rows: nothing is known there.
-    if (code == scan::kRedraw) watch.forget_screen();
-    if (code >= scan::kF2 && code <= scan::kF8) {
-      loop.screen_mode = static_cast<int16_t>(code - scan::kF2 + 2);
-    } else if (code == scan::kF9) {
-      reading.foreign_quotation = true;
-    } else if (code == scan::kF10) {
-      reading.foreign_quotation = false;
-    } else if (code == scan::kIns) {
-      settings.insert_mode = settings.insert_mode == 0 ? 1 : 0;
-    }
-    loop.previous_mode = loop.screen_mode;
-    return 0;
+  const int c = kbd.read_byte();
+  // The terminal's Backspace arrives as DEL or BS.
+  if (c == 0x7F || c == 0x08) return Key::named(KeyName::kBackspace);
+  if (c == 0) return Key::of_scan_code(static_cast<uint8_t>(kbd.read_byte()));
+  return Key::character(static_cast<uint8_t>(c));
+}
+
+void Editor::take_loop_key(const Key& k) {
+  if (k.is_character()) {
+    if (k.character() == keys::kCtrlQ || k.character() == keys::kEsc) loop.screen_mode = mode::kEnd;
+    return;
   }
-  if (c == 0x11 || c == 0x1B) {
-    loop.screen_mode = 0;
-    return c;
+  if (k.none()) return;
+  // After a resize the terminal holds whatever it kept of the rows: nothing is known there.
+  if (k.is(KeyName::kRedraw)) watch.forget_screen();
+  const uint8_t code = k.scan_code();
+  if (code >= scan::kF2 && code <= scan::kF8) {
+    loop.screen_mode = static_cast<int16_t>(code - scan::kF2 + mode::kEdit);
+  } else if (k.is(KeyName::kF9)) {
+    reading.foreign_quotation = true;
+  } else if (k.is(KeyName::kF10)) {
+    reading.foreign_quotation = false;
+  } else if (k.is(KeyName::kIns)) {
+    settings.insert_mode = settings.insert_mode == 0 ? 1 : 0;
   }
-  if (c == 0x08) {
-    loop.ext_code = scan::kBackspace;
-    return 0;
-  }
-  return c;
+  loop.previous_mode = loop.screen_mode;
+}
+
+int Editor::keyboard_reader() {
+  const Key k = read_key();
+  // The keyboard's Backspace edits the line only; it leaves the loop as it is.
+  if (!k.is(KeyName::kBackspace)) take_loop_key(k);
+  loop.ext_code = k.scan_code();
+  return k.is_character() ? k.character() : 0;
 }
 
 void Editor::clear_rows(int first, int last) {

@@ -13,6 +13,7 @@
 #include "braille/null_display.hh"
 #include "common/constants.hh"
 #include "common/format.hh"
+#include "common/key.hh"
 #include "common/message_ids.hh"
 #include "common/screen_mode.hh"
 #include "context/catalogue.hh"
@@ -140,7 +141,14 @@ struct Editor {
   CommandRunner& commands() { return *commands_; }
   void set_commands(CommandRunner& runner) { commands_ = &runner; }
 
-  // The keyboard reader: waits for a key, switches screen modes on function keys.
+  // Waits for the next key of the keyboard; reading it changes nothing else.
+  Key read_key();
+  // The screen loop's step for a key just read: F2-F8 switch screens, Ins the insert mode, F9
+  // and F10 the foreign quotation, Esc and Ctrl+Q end the loop; after a named key the mode is
+  // also the previous one. A redraw forgets what the terminal showed.
+  void take_loop_key(const Key& k);
+  // The keyboard reader: a key read and taken by the loop step, as the screens take it: the
+  // character, or 0 with the named key's scan code in loop.ext_code.
   int keyboard_reader();
   // Console helpers.
   void clear_rows(int first, int last);

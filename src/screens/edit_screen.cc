@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/key.hh"
 #include "context/device_link.hh"
 #include "context/editor.hh"
 #include "document/block_copy.hh"
@@ -12,10 +13,6 @@
 
 namespace hapto {
 namespace {
-
-constexpr int kTab = 0x09;
-constexpr int kCtrlY = 0x19;
-constexpr int kCtrlZ = 0x1A;
 
 void set_notice(Editor& ed, int n) {
   ed.show_message(n);
@@ -61,7 +58,7 @@ int key_translation(Editor& ed, int key) {
   switch (key) {
     case ',':
     case '0':
-      return kTab;
+      return keys::kTab;
     case '+':
       return ' ';
     case '.':
@@ -232,7 +229,7 @@ Next read_key(Cycle& c) {
         if (pattern > 0) {
           // Braille keys write: the line editor enters the chord at once.
           ed.keys.pending_pattern = static_cast<uint8_t>(pattern);
-          c.k = kTab;
+          c.k = keys::kTab;
         }
         break;
       }
@@ -282,13 +279,13 @@ StepKind insertion_kind(int key) {
 Next change_keys(Cycle& c) {
   Editor& ed = c.ed;
   CursorState& cur = c.cur;
-  if (c.k == kCtrlZ || c.k == kCtrlY) {
-    take_back_step(ed, c.k == kCtrlY);
+  if (c.k == keys::kCtrlZ || c.k == keys::kCtrlY) {
+    take_back_step(ed, c.k == keys::kCtrlY);
     return Next::kLoad;
   }
   if (c.k >= '1' && c.k <= '9' && !c.s.read_only) {
     key_lookup(ed.dict, static_cast<uint8_t>(c.k), c.s.key_entry_mode, ed.keys.pending_pattern);
-    c.k = kTab;
+    c.k = keys::kTab;
   }
   if ((c.k == 0x0D || c.k == 0x0A || c.k == ' ') && !c.s.read_only) {
     const int32_t x = cur.line_start + cur.column;
@@ -298,7 +295,7 @@ Next change_keys(Cycle& c) {
       return 0;
     });
     report_lost_history(ed);
-    c.k = kTab;
+    c.k = keys::kTab;
   }
   if (c.ext == scan::kCtrlDel) {
     const int32_t x = cur.line_start;
@@ -306,7 +303,7 @@ Next change_keys(Cycle& c) {
                       [&] { return delete_with_notice(ed, x, 1); }) == 0) {
       report_lost_history(ed);
       ed.loop.previous_mode = -1;
-      c.k = kTab;
+      c.k = keys::kTab;
     }
   }
   if (c.ext == scan::kBackspace) {
@@ -322,7 +319,7 @@ Next change_keys(Cycle& c) {
     }
     report_lost_history(ed);
     ed.loop.previous_mode = -1;
-    c.k = kTab;
+    c.k = keys::kTab;
   }
   return Next::kOn;
 }
@@ -330,7 +327,7 @@ Next change_keys(Cycle& c) {
 // Keys that leave for another screen or set the block marks.
 Next screen_keys(Cycle& c) {
   LoopState& lp = c.ed.loop;
-  if (c.k == kTab) lp.screen_mode = mode::kLineEditor;
+  if (c.k == keys::kTab) lp.screen_mode = mode::kLineEditor;
   if (c.k == '(') {
     c.cur.block_start = c.cur.line_start;
     set_notice(c.ed, msg::kBlockStartSet);

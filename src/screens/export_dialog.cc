@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "common/key.hh"
 #include "context/editor.hh"
 #include "platform/sjis_text.hh"
 #include "platform/whole_file.hh"
@@ -9,8 +10,6 @@
 
 namespace hapto {
 namespace {
-
-constexpr int kEnter = 0x0D;
 
 // The document's name without its folder and extension: the PEF title.
 std::string title_of(const std::string& name) {
@@ -82,7 +81,7 @@ void export_dialog(Editor& ed) {
   if (name.empty()) return;
   if (::access(name.c_str(), F_OK) == 0) {
     ed.show_message(msg::kOverwriteQuestion);
-    if (ed.keyboard_reader() != kEnter) return;
+    if (ed.keyboard_reader() != keys::kEnter) return;
   }
   // The work file is the document as it stands, changes not yet saved included.
   FileStream& work = ed.doc.work;

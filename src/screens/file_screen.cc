@@ -1,5 +1,6 @@
 #include "screens/file_screen.hh"
 
+#include "common/key.hh"
 #include "context/editor.hh"
 #include "context/work_file_checks.hh"
 #include "document/name_list.hh"
@@ -9,9 +10,6 @@
 
 namespace hapto {
 namespace {
-
-constexpr int kEnter = 0x0D;
-constexpr int kEsc = 0x1B;
 
 bool is_marker(std::string_view word) {
   return equal_ignoring_case(word, "/R") || equal_ignoring_case(word, "-R");
@@ -47,7 +45,7 @@ int browse(Editor& ed, NameList& list, NameList::Entry& chosen) {
     ed.show_message_format(chosen.is_dir ? msg::kListDirectory : msg::kListFile,
                            {static_cast<long>(shown), FmtArg::native(chosen.name)});
     const int k = list_key(ed);
-    if (k == kEnter || k == kEsc) return k;
+    if (k == keys::kEnter || k == keys::kEsc) return k;
     if (k == scan::kUp || k == scan::kLeft)
       shown = 0;  // also the letters H and K
     else if (k == scan::kRedraw)
@@ -67,7 +65,7 @@ void directory_list(Editor& ed, std::string& input) {
     if (count > 1) list.sort();
     NameList::Entry chosen;
     const int k = browse(ed, list, chosen);
-    if (k == kEsc) {
+    if (k == keys::kEsc) {
       input.clear();
       break;
     }

@@ -9,6 +9,7 @@
 
 #include "common/constants.hh"
 #include "common/format.hh"
+#include "common/key.hh"
 #include "context/catalogue.hh"
 #include "context/device_link.hh"
 #include "context/editor.hh"
@@ -29,9 +30,6 @@ constexpr size_t kMaxLineBytes = kLineBufferSize - 1;
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kFf = '\f';
-constexpr int kTab = 0x09;
-constexpr int kCtrlY = 0x19;
-constexpr int kCtrlZ = 0x1A;
 
 // The line editor's own history of the line it holds, in memory: Ctrl+Z first takes back the
 // changes of the current line one by one, then the history of whole steps goes on. A break
@@ -418,7 +416,7 @@ Step move_keys(Editor& ed, bool pattern, int last_key, int16_t mode) {
     ed.show_reading(1, 0);
     place_screen_cursor(ed, cur.column);
   }
-  if (last_key == kTab) loop.screen_mode = mode::kEdit;
+  if (last_key == keys::kTab) loop.screen_mode = mode::kEdit;
   return loop.screen_mode != mode ? Step::kLeave : Step::kNextKey;
 }
 
@@ -443,8 +441,8 @@ void key_loop(Editor& ed, bool pattern, LineHistory& history) {
       continue;
     }
     Step step = Step::kOn;
-    if (!pattern && (last_key == kCtrlZ || last_key == kCtrlY)) {
-      step = line_undo_keys(ed, history, last_key == kCtrlY);
+    if (!pattern && (last_key == keys::kCtrlZ || last_key == keys::kCtrlY)) {
+      step = line_undo_keys(ed, history, last_key == keys::kCtrlY);
     } else {
       step = entered_keys(ed, pattern, history, mode);
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/key.hh"
 #include "context/editor.hh"
 #include "document/checks.hh"
 #include "document/go_to_page.hh"
@@ -14,7 +15,6 @@
 namespace hapto {
 namespace {
 
-constexpr int kTab = 0x09;
 // "None" for the list of wide pages, in Shift-JIS like every screen text.
 constexpr const char* kNoneSjis = "\x82\xc8\x82\xb5";
 
@@ -206,7 +206,7 @@ After act(OutputKey& o) {
       return set_mark(ed, 2);
     case '}':
       return set_mark(ed, 3);
-    case kTab:
+    case keys::kTab:
     case '0':
       return After::kEdit;
     default:

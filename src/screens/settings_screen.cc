@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "common/key.hh"
 #include "common/leading_number.hh"
 #include "context/device_link.hh"
 #include "context/editor.hh"
 
 namespace hapto {
 namespace {
-
-constexpr int kTab = 0x09;
 
 // The chord time-out in display units; a divisor below 1 shows the value as it stands.
 long timeout_units(const Editor& ed) {
@@ -278,7 +277,7 @@ void settings_screen(Editor& ed) {
       key = ed.keyboard_reader();
     }
     ed.show_message(msg::kScreenKeyRead);
-    if (key == kTab) lp.screen_mode = mode::kEdit;
+    if (key == keys::kTab) lp.screen_mode = mode::kEdit;
     if (lp.screen_mode != mode::kSettings) break;
     if (key == 0 && lp.ext_code == scan::kF1) {
       lp.help_request = 1;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/key.hh"
 #include "context/editor.hh"
 #include "document/block_copy.hh"
 #include "document/transfers.hh"
@@ -10,8 +11,6 @@
 
 namespace hapto {
 namespace {
-
-constexpr int kEnter = 0x0D;
 
 void failed(Editor& ed) {
   ed.file_op_result += 1;
@@ -40,7 +39,7 @@ std::string output_name(Editor& ed, int numbered_message, int guide_again) {
   if (!name.empty() && file_missing(name) == 0) {
     if (guide_again != 0) ed.show_guide(guide::kFileExists);
     ed.show_message(msg::kOverwriteQuestion);
-    if (ed.keyboard_reader() != kEnter) {
+    if (ed.keyboard_reader() != keys::kEnter) {
       name.clear();
     } else if (guide_again != 0) {
       ed.show_guide(guide_again);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "context/work_file_checks.hh"
 #include "screens/help.hh"
@@ -48,6 +49,39 @@ TEST_F(KeyboardReader, MapsKeysToModesAndCodes) {
     EXPECT_EQ(ed->loop.ext_code, c.ext);
     EXPECT_EQ(ed->loop.screen_mode, c.mode);
   }
+}
+
+TEST_F(KeyboardReader, ReadingAKeyChangesNothingTheLoopStepDoes) {
+  ed->loop.screen_mode = 2;
+  ed->loop.previous_mode = -1;
+  ed->settings.insert_mode = 0;
+  ed->reading.foreign_quotation = false;
+  const std::pair<std::string, Key> cases[] = {
+      {std::string("\0\x3d", 2), Key::named(KeyName::kF3)},
+      {std::string("\0\x52", 2), Key::named(KeyName::kIns)},
+      {std::string("\0\x43", 2), Key::named(KeyName::kF9)},
+      {std::string("\0\x73", 2), Key::named(KeyName::kLeft, true)},
+      {"\x1b", Key::character(keys::kEsc)},
+      {"\x7f", Key::named(KeyName::kBackspace)},
+  };
+  for (const auto& [bytes, key] : cases) {
+    kbd.push(bytes);
+    EXPECT_EQ(ed->read_key(), key) << key.text();
+  }
+  EXPECT_EQ(ed->loop.screen_mode, 2);
+  EXPECT_EQ(ed->loop.previous_mode, -1);
+  EXPECT_EQ(ed->settings.insert_mode, 0);
+  EXPECT_FALSE(ed->reading.foreign_quotation);
+  // The step of the loop does what the keys mean.
+  ed->take_loop_key(Key::named(KeyName::kF3));
+  EXPECT_EQ(ed->loop.screen_mode, 3);
+  EXPECT_EQ(ed->loop.previous_mode, 3);
+  ed->take_loop_key(Key::named(KeyName::kIns));
+  EXPECT_EQ(ed->settings.insert_mode, 1);
+  ed->take_loop_key(Key::named(KeyName::kF9));
+  EXPECT_TRUE(ed->reading.foreign_quotation);
+  ed->take_loop_key(Key::character(keys::kEsc));
+  EXPECT_EQ(ed->loop.screen_mode, 0);
 }
 
 TEST_F(KeyboardReader, ExtendedKeysRecordTheModeAndToggle) {
