@@ -137,7 +137,7 @@ bool end_of_loop(Editor& ed) {
       // failure is shown on the notice row.
       ed.loop.screen_mode = mode::kEdit;
       ed.loop.previous_mode = -1;
-      ed.doc.cur.message_flag = true;
+      ed.loop.notice_shown = true;
       return true;
     }
     if (!ed.lite()) ed.show_guide(guide::kSaved);
@@ -315,7 +315,7 @@ void save_now(Editor& ed) {
   if (ed.settings.read_only) return;
   update_page_count(ed.doc, ed.rules());
   write_back(ed, msg::kSaved);
-  ed.doc.cur.message_flag = true;
+  ed.loop.notice_shown = true;
 }
 
 bool screen_mode_loop(Editor& ed) {

@@ -27,8 +27,12 @@ struct FunctionEntry {
   int16_t mode;
 };
 constexpr FunctionEntry kFunctionKeys[] = {
-    {0x40, scan::kF2, 2}, {0x80, scan::kF3, 3}, {0x41, scan::kF1, -1},
-    {0x82, scan::kF4, 4}, {0xC0, scan::kF5, 5}, {0x42, scan::kF6, 6},
+    {0x40, scan::kF2, mode::kEdit},
+    {0x80, scan::kF3, mode::kLineEditor},
+    {0x41, scan::kF1, -1},
+    {0x82, scan::kF4, mode::kSearch},
+    {0xC0, scan::kF5, mode::kSettings},
+    {0x42, scan::kF6, mode::kOutput},
 };
 
 // Editing and cursor keys: a character or an extended-key code each.
@@ -99,7 +103,7 @@ DeviceKey decode_display_input(const DisplayInput& in) {
       break;
     case DisplayInput::Kind::kEditing:
       k = key_of(kEditingKeys, in.code);
-      if (k.key == 0x1B) k.mode = 0;
+      if (k.key == keys::kEsc) k.mode = mode::kEnd;
       break;
     case DisplayInput::Kind::kCursor:
       k = key_of(kCursorKeys, in.code);

@@ -6,6 +6,7 @@
 
 #include "common/leading_number.hh"
 #include "context/device_link.hh"
+#include "document/page_counter.hh"
 #include "platform/print_format.hh"
 
 namespace hapto {
@@ -133,6 +134,13 @@ void Editor::show_guide_with(int n, std::string_view suffix) {
   gdc.suffix = suffix;
   braille_digits(gdc.suffix);
   show_guide(n);
+}
+
+void Editor::pass_line_end(unsigned char ending) {
+  PageCounter at{doc.cur.page, doc.cur.line, 0};
+  at.count(ending, settings.lines_per_page);
+  doc.cur.page = static_cast<int16_t>(at.page);
+  doc.cur.line = static_cast<int16_t>(at.line);
 }
 
 Key Editor::read_key() {
@@ -275,7 +283,7 @@ void Editor::position_report() {
     drain_device_input(*this);
     device_line_refresh(*this, doc.cur.column);
   }
-  doc.cur.message_flag = true;
+  loop.notice_shown = true;
 }
 
 }  // namespace hapto

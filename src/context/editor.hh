@@ -97,7 +97,6 @@ struct Editor {
   bool auto_advance = false;
   std::array<char, kPatternSize> search_pattern{};  // cell codes, 0-terminated
   std::string input;                                // the shared input buffer: last typed line
-  int file_op_result = 0;
   PositionMarks position_marks{};  // set on the output screen, used by the edit screen
   std::optional<DisplayInput> last_display_input;  // the last event read from the display
 
@@ -112,6 +111,9 @@ struct Editor {
     return {settings.line_width, settings.lines_per_page, settings.read_only, settings.insert_mode,
             settings.indent};
   }
+  // The cursor's page and line move past one line ending ('\n' or '\f') by the document's
+  // counting rule.
+  void pass_line_end(unsigned char ending);
   // The page format as the header operations take it; store it back with set_page_format.
   PageFormat page_format() const { return {settings.line_width, settings.lines_per_page}; }
   void set_page_format(const PageFormat& f) {

@@ -2,16 +2,20 @@
 #include <cstdint>
 #include <string>
 
+#include "common/screen_mode.hh"
+
 namespace hapto {
 
 // Values shared by the screen-mode loop and the screens.
 struct LoopState {
-  int16_t screen_mode = 2;
+  int16_t screen_mode = mode::kEdit;
   int16_t previous_mode = 0;
   int16_t help_request = 0;
   int16_t search_pass = 0;
   uint8_t ext_code = 0;  // scan code of the last extended key, 0 = none
   uint8_t pending_settings_key = 0;
+  // A notice is on the notice row: the next key of the edit screen or the line editor clears it.
+  bool notice_shown = false;
   // A notice the edit screen shows once it has drawn itself again (a save's outcome), so that
   // the notices of its own redraw come first; 0 = none.
   int16_t pending_notice = 0;

@@ -27,7 +27,6 @@ struct CursorState {
   int16_t ending_kind = 0;  // 0 none, 1 LF, 2 FF
   int32_t block_start = kBodyStart;
   int32_t block_end = kBodyStart;
-  bool message_flag = false;
 };
 
 // The document: the work file, the scratch file and the cursor on them.

@@ -27,7 +27,7 @@ void insert_with_notice(Editor& ed, int32_t x, uint8_t key, uint8_t under) {
   }
   ed.show_message(notice);
   ed.loop.previous_mode = -1;
-  ed.doc.cur.message_flag = true;
+  ed.loop.notice_shown = true;
 }
 
 int delete_with_notice(Editor& ed, int32_t x, int target) {
@@ -43,7 +43,7 @@ int delete_with_notice(Editor& ed, int32_t x, int target) {
     } else if (target == '\r') {
       ed.show_message(msg::kLineEndDeleted);
     }
-    ed.doc.cur.message_flag = true;
+    ed.loop.notice_shown = true;
   }
   return 0;
 }

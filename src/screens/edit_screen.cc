@@ -16,7 +16,7 @@ namespace {
 
 void set_notice(Editor& ed, int n) {
   ed.show_message(n);
-  ed.doc.cur.message_flag = true;
+  ed.loop.notice_shown = true;
 }
 
 int ending_kind_of(const char* buf, int count) {
@@ -44,12 +44,7 @@ int mark_number(int key) {
 
 // Moves the line and page counters on by one line that ended with the given kind.
 void advance_line(Editor& ed, int kind) {
-  CursorState& cur = ed.doc.cur;
-  cur.line = static_cast<int16_t>(cur.line + 1);
-  if (cur.line == ed.settings.lines_per_page || kind == 2) {
-    cur.page = static_cast<int16_t>(cur.page + 1);
-    cur.line = 0;
-  }
+  ed.pass_line_end(kind == 2 ? '\f' : '\n');
 }
 
 }  // namespace
@@ -63,7 +58,7 @@ int key_translation(Editor& ed, int key) {
       return ' ';
     case '.':
       locate_position(ed.doc, ed.rules(), -1);
-      ed.loop.screen_mode = 3;
+      ed.loop.screen_mode = mode::kLineEditor;
       return key;
     case '-':
       ed.loop.ext_code = scan::kDel;
@@ -82,7 +77,7 @@ int key_translation(Editor& ed, int key) {
       return '6';
     case 'Q':
     case 'q':
-      if (ed.lite()) ed.loop.screen_mode = 0;
+      if (ed.lite()) ed.loop.screen_mode = mode::kEnd;
       return key;
     default:
       return key;
@@ -244,8 +239,8 @@ Next read_key(Cycle& c) {
     }
     break;
   }
-  if (c.cur.message_flag) {
-    c.cur.message_flag = false;
+  if (c.ed.loop.notice_shown) {
+    c.ed.loop.notice_shown = false;
     ed.clear_notice();
   }
   c.k = key_translation(ed, c.k);
@@ -374,7 +369,7 @@ Next view_keys(Cycle& c) {
     // entry, and the line is shown again as '*' shows it.
     c.ed.show_message(msg::kTitleEdit);
     c.ed.clear_rows(1, 20);
-    c.cur.message_flag = true;
+    c.ed.loop.notice_shown = true;
     c.ed.reading.shown_row = 0;
     return Next::kLoad;
   }
@@ -515,7 +510,7 @@ void edit_screen(Editor& ed) {
   ed.show_message(lp.previous_mode < 0 ? msg::kTitleEditReturn : lp.screen_mode);
   lp.previous_mode = mode::kEdit;
   ed.clear_rows(1, 20);
-  cur.message_flag = true;
+  ed.loop.notice_shown = true;
   {
     int64_t p = work.tell();
     if (p < kBodyStart) p = kBodyStart;

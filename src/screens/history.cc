@@ -11,7 +11,7 @@ namespace {
 
 void notice(Editor& ed, int n) {
   ed.show_message(n);
-  ed.doc.cur.message_flag = true;
+  ed.loop.notice_shown = true;
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ bool take_back_step(Editor& ed, bool redo) {
   const int page = cur.page + 1, line = cur.line + 1;
   ed.show_message_format(redo ? msg::kRedone : msg::kUndone,
                          {FmtArg::sjis(step_name(ed, r.kind)), page, line});
-  cur.message_flag = true;
+  ed.loop.notice_shown = true;
   ed.loop.pending_guide = static_cast<int16_t>(redo ? guide::kRedone : guide::kUndone);
   ed.loop.pending_guide_suffix = format_text(" #%d-#%d", {page, line});
   return true;

@@ -72,7 +72,7 @@ size_t buffer_length(const char* buf) {
 
 void notice(Editor& ed, int n) {
   ed.show_message(n);
-  ed.doc.cur.message_flag = true;
+  ed.loop.notice_shown = true;
 }
 
 void place_screen_cursor(Editor& ed, int column) {
@@ -211,17 +211,8 @@ bool line_step(Editor& ed, LineHistory& h, bool redo) {
   ed.show_message_format(
       redo ? msg::kRedone : msg::kUndone,
       {FmtArg::sjis(step_name(ed, StepKind::kLineEditor)), cur.page + 1, cur.line + 1});
-  ed.doc.cur.message_flag = true;
+  ed.loop.notice_shown = true;
   return true;
-}
-
-void advance_line(Editor& ed) {
-  CursorState& cur = ed.doc.cur;
-  ++cur.line;
-  if (cur.line == ed.settings.lines_per_page) {
-    ++cur.page;
-    cur.line = 0;
-  }
 }
 
 // Down in text mode: the current line is finished and the next one comes out of the scratch
@@ -229,10 +220,9 @@ void advance_line(Editor& ed) {
 bool next_line(Editor& ed) {
   CursorState& cur = ed.doc.cur;
   if (std::strchr(cur.line_buffer, kLf) != nullptr) {
-    advance_line(ed);
+    ed.pass_line_end(kLf);
   } else if (std::strchr(cur.line_buffer, kFf) != nullptr) {
-    ++cur.page;
-    cur.line = 0;
+    ed.pass_line_end(kFf);
   } else {
     return false;
   }
@@ -432,8 +422,8 @@ void key_loop(Editor& ed, bool pattern, LineHistory& history) {
       continue;
     }
     device_forget_event(ed);
-    if (cur.message_flag) {
-      cur.message_flag = false;
+    if (ed.loop.notice_shown) {
+      ed.loop.notice_shown = false;
       ed.clear_notice();
     }
     if (ed.loop.ext_code == scan::kRedraw) {
@@ -577,15 +567,14 @@ void put_into_line(Editor& ed) {
     work.write(finished);
     work.flush();
     cur.line_start = static_cast<int32_t>(work.tell());
-    advance_line(ed);
+    ed.pass_line_end(kLf);
     cur.column = static_cast<int16_t>(indent);
     notice(ed, cur.line == 0 ? msg::kBreakNewPage : msg::kBreak);
   } else if (end_key == kLf) {
     work.write(finished);
     work.flush();
     cur.line_start = static_cast<int32_t>(work.tell());
-    ++cur.page;
-    cur.line = 0;
+    ed.pass_line_end(kFf);
     cur.column = 0;
     notice(ed, msg::kPageBreak);
   } else {
@@ -595,7 +584,7 @@ void put_into_line(Editor& ed) {
 
 int delete_in_line(Editor& ed, int key) {
   CursorState& cur = ed.doc.cur;
-  cur.message_flag = true;
+  ed.loop.notice_shown = true;
   const bool pattern = pattern_mode(ed);
   if (!pattern) take_rest(ed);
   if (key == scan::kCtrlDel) {
@@ -697,12 +686,7 @@ void adjust_timeout(Editor& ed) {
   ed.con.write(format_text("%ld", {shown}));
   ed.con.erase_to_end();
   ed.con.restore_cursor();
-  if (ed.device_active()) {
-    std::string suffix = format_text(" #%ld", {shown});
-    braille_digits(suffix);
-    ed.gdc.suffix = suffix;
-    ed.show_guide(guide::kTimeout);
-  }
+  ed.show_guide_with(guide::kTimeout, format_text(" #%ld", {shown}));
 }
 
 }  // namespace hapto

@@ -31,6 +31,7 @@ struct OutputKey {
   Editor& ed;
   int key = 0;
   std::string command;  // a command for the interpreter, emptied after every key
+  TransferOutcome transfer = TransferOutcome::kNothing;  // what the last page transfer came to
 };
 
 int upper(int k) {
@@ -45,9 +46,8 @@ void screen_entry(Editor& ed) {
 }
 
 // The four page transfers end here: what happened, a key, and back to the current line.
-void result_step(Editor& ed) {
-  if (ed.file_op_result == 0) ed.show_guide(guide::kTransferNothing);
-  ed.file_op_result = 0;
+void result_step(Editor& ed, TransferOutcome outcome) {
+  if (outcome == TransferOutcome::kNothing) ed.show_guide(guide::kTransferNothing);
   ed.show_message(msg::kPressAKey);
   ed.keyboard_reader();
   ed.doc.work.seek(ed.doc.cur.line_start);
@@ -158,16 +158,16 @@ After act(OutputKey& o) {
       ed.show_message(msg::kOutputKeys);
       return After::kNextKey;
     case '<':
-      insert_pages_dialog(ed);
+      o.transfer = insert_pages_dialog(ed);
       return After::kResult;
     case '>':
-      write_pages_dialog(ed);
+      o.transfer = write_pages_dialog(ed);
       return After::kResult;
     case '(':
-      write_block_dialog(ed);
+      o.transfer = write_block_dialog(ed);
       return After::kResult;
     case 'B':
-      split_document_dialog(ed);
+      o.transfer = split_document_dialog(ed);
       return After::kResult;
     case 'C': {
       ed.show_guide(guide::kCopy);
@@ -219,7 +219,7 @@ After act(OutputKey& o) {
 
 void output_screen(Editor& ed) {
   LoopState& lp = ed.loop;
-  OutputKey o{ed, 0, {}};
+  OutputKey o{ed, 0, {}, TransferOutcome::kNothing};
   screen_entry(ed);
   for (;;) {
     // Every key of this screen comes from the keyboard, never the display; the function keys
@@ -231,7 +231,7 @@ void output_screen(Editor& ed) {
     const After next = lp.screen_mode == mode::kOutput ? act(o) : After::kLeave;
     if (next == After::kLeave) break;
     if (next == After::kResult) {
-      result_step(ed);
+      result_step(ed, o.transfer);
       if (lp.screen_mode == mode::kOutput) lp.screen_mode = mode::kEdit;
       break;
     }

@@ -21,10 +21,7 @@ long timeout_units(const Editor& ed) {
 // Guide n with a number in braille digits after it (the device edition only).
 void guide_with_number(Editor& ed, int n, std::string_view format, long value) {
   if (!ed.device_active()) return;
-  std::string suffix = format_text(format, {value});
-  braille_digits(suffix);
-  ed.gdc.suffix = suffix.substr(0, 127);
-  ed.show_guide(n);
+  ed.show_guide_with(n, format_text(format, {value}));
 }
 
 // The time-out suffix is written by the guide catalogue's own format (guide 30).

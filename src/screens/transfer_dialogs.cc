@@ -12,19 +12,19 @@
 namespace hapto {
 namespace {
 
-void failed(Editor& ed) {
-  ed.file_op_result += 1;
+TransferOutcome failed(Editor& ed) {
   ed.show_guide(guide::kTransferFailed);
   ed.show_message(msg::kTransferFailed);
   ed.doc.work.seek(ed.doc.cur.line_start);
+  return TransferOutcome::kFailed;
 }
 
-void succeeded(Editor& ed, int guide_number, int message, int64_t bytes) {
+TransferOutcome succeeded(Editor& ed, int guide_number, int message, int64_t bytes) {
   ed.doc.work.seek(ed.doc.cur.line_start);
   ed.show_guide_with(guide_number, format_text(" #%ld", {static_cast<long>(bytes)}));
-  ed.file_op_result = -1;
   ed.show_message_format(message, {static_cast<long>(bytes)});
   ed.show_message(msg::kTransferDone);
+  return TransferOutcome::kDone;
 }
 
 // The output file's name: typed, numbered when it holds "?", and emptied (so that it cannot
@@ -69,7 +69,7 @@ int read_last_page(Editor& ed, int first) {
 
 }  // namespace
 
-void insert_pages_dialog(Editor& ed) {
+TransferOutcome insert_pages_dialog(Editor& ed) {
   const int32_t at = ed.doc.cur.line_start;
   ed.show_guide(guide::kInsertPages);
   ed.show_message(msg::kTitleInsertPages);
@@ -86,10 +86,10 @@ void insert_pages_dialog(Editor& ed) {
   });
   report_lost_history(ed);
   source.close();
-  succeeded(ed, guide::kPagesInserted, msg::kPagesInserted, bytes);
+  return succeeded(ed, guide::kPagesInserted, msg::kPagesInserted, bytes);
 }
 
-void write_pages_dialog(Editor& ed) {
+TransferOutcome write_pages_dialog(Editor& ed) {
   ed.show_guide(guide::kWritePages);
   ed.show_message(msg::kTitleWritePages);
   ed.show_message(msg::kOutputNamePrompt);
@@ -105,11 +105,11 @@ void write_pages_dialog(Editor& ed) {
   const int last = read_last_page(ed, first.page);
   const int64_t bytes = write_pages(ed.doc, ed.rules(), out, first.page, last);
   out.close();
-  succeeded(ed, guide::kBytesWritten, msg::kBytesWritten, bytes);
+  return succeeded(ed, guide::kBytesWritten, msg::kBytesWritten, bytes);
 }
 
-void write_block_dialog(Editor& ed) {
-  if (!block_marked(ed.doc.cur)) return;
+TransferOutcome write_block_dialog(Editor& ed) {
+  if (!block_marked(ed.doc.cur)) return TransferOutcome::kNothing;
   ed.show_guide(guide::kWritePages);
   ed.show_message(msg::kTitleWriteBlock);
   ed.show_message(msg::kOutputNamePrompt);
@@ -118,10 +118,10 @@ void write_block_dialog(Editor& ed) {
   if (name.empty() || !out.open(name, "w+b")) return failed(ed);
   const int64_t bytes = write_block(ed.doc, out);
   out.close();
-  succeeded(ed, guide::kBytesWritten, msg::kBytesWritten, bytes);
+  return succeeded(ed, guide::kBytesWritten, msg::kBytesWritten, bytes);
 }
 
-void split_document_dialog(Editor& ed) {
+TransferOutcome split_document_dialog(Editor& ed) {
   ed.show_guide(guide::kSplit);
   ed.show_message(msg::kTitleSplit);
   ed.show_message(msg::kSplitNamePrompt);
@@ -139,7 +139,7 @@ void split_document_dialog(Editor& ed) {
       [&] { return split_document(ed.doc, ed.rules(), out, n.page); });
   report_lost_history(ed);
   out.close();
-  succeeded(ed, guide::kBytesWritten, msg::kBytesWritten, bytes);
+  return succeeded(ed, guide::kBytesWritten, msg::kBytesWritten, bytes);
 }
 
 }  // namespace hapto

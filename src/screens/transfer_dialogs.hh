@@ -4,13 +4,16 @@ namespace hapto {
 
 struct Editor;
 
+// What a page transfer came to: the output screen's result step says "nothing" only when the
+// dialog did not get as far as a success or a failure.
+enum class TransferOutcome { kNothing, kDone, kFailed };
+
 // The four page transfers of the output screen: each asks for what it needs, runs the
-// document operation and tells the user what happened. The editor's file operation result
-// becomes -1 after a success and goes up by 1 after a failure; write block without a marked
-// block leaves it alone.
-void insert_pages_dialog(Editor& ed);
-void write_pages_dialog(Editor& ed);
-void write_block_dialog(Editor& ed);
-void split_document_dialog(Editor& ed);
+// document operation and tells the user what happened. Write block without a marked block
+// does nothing.
+TransferOutcome insert_pages_dialog(Editor& ed);
+TransferOutcome write_pages_dialog(Editor& ed);
+TransferOutcome write_block_dialog(Editor& ed);
+TransferOutcome split_document_dialog(Editor& ed);
 
 }  // namespace hapto

@@ -4,13 +4,14 @@
 #include <bit>
 
 #include "common/constants.hh"
+#include "common/screen_mode.hh"
 
 namespace hapto {
 
 namespace {
 
-bool writes_braille(int16_t mode) {
-  return mode == 3 || mode == 4;
+bool writes_braille(int16_t screen_mode) {
+  return screen_mode == mode::kLineEditor || screen_mode == mode::kSearch;
 }
 
 // The next key of the keyboard or of the display. The display's braille keys give the cell

@@ -459,7 +459,7 @@ TEST_F(DeviceStepsTest, PositionReportOnTheDisplayUntilAKey) {
   EXPECT_EQ(display.lines[1].cursor, 2);  // and the line again
   EXPECT_EQ(display.drains, 1);
   EXPECT_EQ(ed.doc.cur.column, 2);
-  EXPECT_TRUE(ed.doc.cur.message_flag);
+  EXPECT_TRUE(ed.loop.notice_shown);
   EXPECT_NE(con.text.find("P2-L5-C3"), std::string::npos);
 
   kbd.push("xy");  // a keyboard key ends it too, with every key behind it

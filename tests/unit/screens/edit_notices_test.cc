@@ -48,12 +48,12 @@ TEST_F(EditNotices, EachInsertionTellsWhatItWrote) {
     open_document(c.body);
     ed->settings.lines_per_page = c.lines_per_page;
     ed->doc.cur.line = c.line_before;
-    ed->doc.cur.message_flag = false;
+    ed->loop.notice_shown = false;
     ed->loop.previous_mode = 2;
     con.take();
     insert_with_notice(*ed, c.x, c.key, c.under);
     EXPECT_EQ(con.text, c.message);
-    EXPECT_TRUE(ed->doc.cur.message_flag);
+    EXPECT_TRUE(ed->loop.notice_shown);
     EXPECT_EQ(ed->loop.previous_mode, -1);
   }
 }
@@ -65,7 +65,7 @@ TEST_F(EditNotices, ReadOnlyInsertionSaysNothing) {
   con.take();
   insert_with_notice(*ed, B, '\r', 'A');
   EXPECT_EQ(con.text, "");
-  EXPECT_FALSE(ed->doc.cur.message_flag);
+  EXPECT_FALSE(ed->loop.notice_shown);
   EXPECT_EQ(ed->loop.previous_mode, 2);
   EXPECT_EQ(body(), "AB\r\n");
 }
@@ -95,16 +95,16 @@ TEST_F(EditNotices, DeletionsAreAnnouncedOnlyWhenAskedAndDone) {
       open_document(c.body);
       ed->settings.announce_deletions = announce;
       ed->doc.cur.line_start = c.line_start;
-      ed->doc.cur.message_flag = false;
+      ed->loop.notice_shown = false;
       ed->doc.work.seek(c.line_start);
       con.take();
       EXPECT_EQ(delete_with_notice(*ed, c.x, c.target), c.result);
       if (announce && c.announcement) {
         EXPECT_EQ(con.text, c.announcement);
-        EXPECT_TRUE(ed->doc.cur.message_flag);
+        EXPECT_TRUE(ed->loop.notice_shown);
       } else {
         EXPECT_EQ(con.text, "");
-        EXPECT_FALSE(ed->doc.cur.message_flag);
+        EXPECT_FALSE(ed->loop.notice_shown);
       }
     }
   }

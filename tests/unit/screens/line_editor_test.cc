@@ -68,7 +68,7 @@ TEST_P(PutIntoLineTest, PutsCellAndEndKey) {
   EXPECT_EQ(ed.doc.cur.line_start, kBodyStart + 3 + static_cast<int32_t>(c.finished.size()));
   if (c.message != 0) {
     EXPECT_TRUE(shown(c.message)) << con.text;
-    EXPECT_TRUE(ed.doc.cur.message_flag);
+    EXPECT_TRUE(ed.loop.notice_shown);
   }
 }
 
@@ -201,7 +201,7 @@ TEST_P(DeleteInLineTest, DeletesAndJoins) {
   EXPECT_EQ(delete_in_line(ed, c.key), c.result);
   EXPECT_EQ(line(), c.after);
   EXPECT_EQ(ed.doc.cur.column, c.column_after);
-  EXPECT_TRUE(ed.doc.cur.message_flag);
+  EXPECT_TRUE(ed.loop.notice_shown);
   if (c.pattern_mode) {
     EXPECT_EQ(pattern(), c.after);
   }

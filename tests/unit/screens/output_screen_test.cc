@@ -134,7 +134,6 @@ TEST_F(OutputScreen, WritePagesThroughTheDialogAndTheResultStep) {
   run();
   EXPECT_EQ(file("out.bse").substr(kBodyStart), "P2\fP3\f");
   EXPECT_EQ(file("out.bse").substr(504, 4), "0002");
-  EXPECT_EQ(ed->file_op_result, 0);
   EXPECT_EQ(ed->loop.screen_mode, mode::kEdit);
   EXPECT_EQ(kbd.exhausted, 0);
 }
@@ -163,7 +162,6 @@ TEST_F(OutputScreen, FailedTransfersLeaveFilesAlone) {
     }
     kbd.push(c.answer);
     kbd.push("x");
-    ed->file_op_result = 0;
     run();
     EXPECT_EQ(std::filesystem::exists(tmp.path(c.name)), c.exists_after);
     EXPECT_EQ(body(), kFourPages);
