@@ -1,15 +1,9 @@
 #include "platform/key_decoder.hh"
 
-#include "common/constants.hh"
+#include "common/key.hh"
 
 namespace hapto {
 namespace {
-
-// A decoded key: a character, or kExt plus the scan code of an extended key.
-constexpr uint16_t kExt = 0x100;
-constexpr uint16_t ext(uint8_t code) {
-  return kExt | code;
-}
 
 // Which introducer a form follows: ESC [ (CSI), ESC O (SS3), or the Linux console's ESC [ [.
 enum : uint8_t { kCsi = 1, kSs3 = 2, kLinux = 4 };
@@ -18,94 +12,92 @@ struct KeyForm {
   uint8_t intro;
   uint8_t final;   // final byte; "~" for the numbered VT220 forms
   uint8_t number;  // first parameter of a "~" form, 0 for the lettered forms
-  uint16_t plain;
-  uint16_t ctrl;  // with Ctrl; 0 when the key has no Ctrl form of its own
+  Key plain;
+  Key ctrl;  // with Ctrl; no key when the key has no Ctrl form of its own
 };
-
-using namespace scan;
 
 // Every key the editor tests, in the forms xterm, VT220, rxvt, tmux and the Linux console send.
 // Modifier parameters (ESC [1;5A) are read separately: Ctrl picks the ctrl column, any other
 // modifier gives the plain key.
 constexpr KeyForm kForms[] = {
     // Cursor keys, normal (ESC [ A) and application mode (ESC O A).
-    {kCsi | kSs3, 'A', 0, ext(kUp), ext(kCtrlUp)},
-    {kCsi | kSs3, 'B', 0, ext(kDown), ext(kCtrlDown)},
-    {kCsi | kSs3, 'C', 0, ext(kRight), ext(kCtrlRight)},
-    {kCsi | kSs3, 'D', 0, ext(kLeft), ext(kCtrlLeft)},
-    {kCsi | kSs3, 'H', 0, ext(kHome), ext(kCtrlHome)},
-    {kCsi | kSs3, 'F', 0, ext(kEnd), ext(kCtrlEnd)},
+    {kCsi | kSs3, 'A', 0, Key::named(KeyName::kUp), Key::named(KeyName::kUp, true)},
+    {kCsi | kSs3, 'B', 0, Key::named(KeyName::kDown), Key::named(KeyName::kDown, true)},
+    {kCsi | kSs3, 'C', 0, Key::named(KeyName::kRight), Key::named(KeyName::kRight, true)},
+    {kCsi | kSs3, 'D', 0, Key::named(KeyName::kLeft), Key::named(KeyName::kLeft, true)},
+    {kCsi | kSs3, 'H', 0, Key::named(KeyName::kHome), Key::named(KeyName::kHome, true)},
+    {kCsi | kSs3, 'F', 0, Key::named(KeyName::kEnd), Key::named(KeyName::kEnd, true)},
     // F1-F4 as VT100 PF keys (ESC O P), and with modifiers (ESC [1;5P).
-    {kCsi | kSs3, 'P', 0, ext(kF1), 0},
-    {kCsi | kSs3, 'Q', 0, ext(kF2), 0},
-    {kCsi | kSs3, 'R', 0, ext(kF3), 0},
-    {kCsi | kSs3, 'S', 0, ext(kF4), 0},
+    {kCsi | kSs3, 'P', 0, Key::named(KeyName::kF1), Key()},
+    {kCsi | kSs3, 'Q', 0, Key::named(KeyName::kF2), Key()},
+    {kCsi | kSs3, 'R', 0, Key::named(KeyName::kF3), Key()},
+    {kCsi | kSs3, 'S', 0, Key::named(KeyName::kF4), Key()},
     // rxvt: Shift+cursor as ESC [ a, Ctrl+cursor as ESC O a.
-    {kCsi, 'a', 0, ext(kUp), 0},
-    {kCsi, 'b', 0, ext(kDown), 0},
-    {kCsi, 'c', 0, ext(kRight), 0},
-    {kCsi, 'd', 0, ext(kLeft), 0},
-    {kSs3, 'a', 0, ext(kCtrlUp), 0},
-    {kSs3, 'b', 0, ext(kCtrlDown), 0},
-    {kSs3, 'c', 0, ext(kCtrlRight), 0},
-    {kSs3, 'd', 0, ext(kCtrlLeft), 0},
+    {kCsi, 'a', 0, Key::named(KeyName::kUp), Key()},
+    {kCsi, 'b', 0, Key::named(KeyName::kDown), Key()},
+    {kCsi, 'c', 0, Key::named(KeyName::kRight), Key()},
+    {kCsi, 'd', 0, Key::named(KeyName::kLeft), Key()},
+    {kSs3, 'a', 0, Key::named(KeyName::kUp, true), Key()},
+    {kSs3, 'b', 0, Key::named(KeyName::kDown, true), Key()},
+    {kSs3, 'c', 0, Key::named(KeyName::kRight, true), Key()},
+    {kSs3, 'd', 0, Key::named(KeyName::kLeft, true), Key()},
     // Shift+Tab is a Tab.
-    {kCsi, 'Z', 0, 0x09, 0},
+    {kCsi, 'Z', 0, Key::character(0x09), Key()},
     // The keypad in application mode sends its characters as SS3 forms.
-    {kSs3, 'M', 0, 0x0D, 0},
-    {kSs3, 'X', 0, '=', 0},
-    {kSs3, 'j', 0, '*', 0},
-    {kSs3, 'k', 0, '+', 0},
-    {kSs3, 'l', 0, ',', 0},
-    {kSs3, 'm', 0, '-', 0},
-    {kSs3, 'n', 0, '.', 0},
-    {kSs3, 'o', 0, '/', 0},
-    {kSs3, 'p', 0, '0', 0},
-    {kSs3, 'q', 0, '1', 0},
-    {kSs3, 'r', 0, '2', 0},
-    {kSs3, 's', 0, '3', 0},
-    {kSs3, 't', 0, '4', 0},
-    {kSs3, 'u', 0, '5', 0},
-    {kSs3, 'v', 0, '6', 0},
-    {kSs3, 'w', 0, '7', 0},
-    {kSs3, 'x', 0, '8', 0},
-    {kSs3, 'y', 0, '9', 0},
+    {kSs3, 'M', 0, Key::character(0x0D), Key()},
+    {kSs3, 'X', 0, Key::character('='), Key()},
+    {kSs3, 'j', 0, Key::character('*'), Key()},
+    {kSs3, 'k', 0, Key::character('+'), Key()},
+    {kSs3, 'l', 0, Key::character(','), Key()},
+    {kSs3, 'm', 0, Key::character('-'), Key()},
+    {kSs3, 'n', 0, Key::character('.'), Key()},
+    {kSs3, 'o', 0, Key::character('/'), Key()},
+    {kSs3, 'p', 0, Key::character('0'), Key()},
+    {kSs3, 'q', 0, Key::character('1'), Key()},
+    {kSs3, 'r', 0, Key::character('2'), Key()},
+    {kSs3, 's', 0, Key::character('3'), Key()},
+    {kSs3, 't', 0, Key::character('4'), Key()},
+    {kSs3, 'u', 0, Key::character('5'), Key()},
+    {kSs3, 'v', 0, Key::character('6'), Key()},
+    {kSs3, 'w', 0, Key::character('7'), Key()},
+    {kSs3, 'x', 0, Key::character('8'), Key()},
+    {kSs3, 'y', 0, Key::character('9'), Key()},
     // VT220 editing and function keys: ESC [ n ~ (rxvt ends them with ^ for Ctrl, $ for
     // Shift, @ for both). 1/4 are Home/End in tmux and VT220, 7/8 in rxvt.
-    {kCsi, '~', 1, ext(kHome), ext(kCtrlHome)},
-    {kCsi, '~', 2, ext(kIns), 0},
-    {kCsi, '~', 3, ext(kDel), ext(kCtrlDel)},
-    {kCsi, '~', 4, ext(kEnd), ext(kCtrlEnd)},
-    {kCsi, '~', 5, ext(kPgUp), ext(kCtrlPgUp)},
-    {kCsi, '~', 6, ext(kPgDn), ext(kCtrlPgDn)},
-    {kCsi, '~', 7, ext(kHome), ext(kCtrlHome)},
-    {kCsi, '~', 8, ext(kEnd), ext(kCtrlEnd)},
-    {kCsi, '~', 11, ext(kF1), 0},
-    {kCsi, '~', 12, ext(kF2), 0},
-    {kCsi, '~', 13, ext(kF3), 0},
-    {kCsi, '~', 14, ext(kF4), 0},
-    {kCsi, '~', 15, ext(kF5), 0},
-    {kCsi, '~', 17, ext(kF6), 0},
-    {kCsi, '~', 18, ext(kF7), 0},
-    {kCsi, '~', 19, ext(kF8), 0},
-    {kCsi, '~', 20, ext(kF9), 0},
-    {kCsi, '~', 21, ext(kF10), 0},
+    {kCsi, '~', 1, Key::named(KeyName::kHome), Key::named(KeyName::kHome, true)},
+    {kCsi, '~', 2, Key::named(KeyName::kIns), Key()},
+    {kCsi, '~', 3, Key::named(KeyName::kDel), Key::named(KeyName::kDel, true)},
+    {kCsi, '~', 4, Key::named(KeyName::kEnd), Key::named(KeyName::kEnd, true)},
+    {kCsi, '~', 5, Key::named(KeyName::kPgUp), Key::named(KeyName::kPgUp, true)},
+    {kCsi, '~', 6, Key::named(KeyName::kPgDn), Key::named(KeyName::kPgDn, true)},
+    {kCsi, '~', 7, Key::named(KeyName::kHome), Key::named(KeyName::kHome, true)},
+    {kCsi, '~', 8, Key::named(KeyName::kEnd), Key::named(KeyName::kEnd, true)},
+    {kCsi, '~', 11, Key::named(KeyName::kF1), Key()},
+    {kCsi, '~', 12, Key::named(KeyName::kF2), Key()},
+    {kCsi, '~', 13, Key::named(KeyName::kF3), Key()},
+    {kCsi, '~', 14, Key::named(KeyName::kF4), Key()},
+    {kCsi, '~', 15, Key::named(KeyName::kF5), Key()},
+    {kCsi, '~', 17, Key::named(KeyName::kF6), Key()},
+    {kCsi, '~', 18, Key::named(KeyName::kF7), Key()},
+    {kCsi, '~', 19, Key::named(KeyName::kF8), Key()},
+    {kCsi, '~', 20, Key::named(KeyName::kF9), Key()},
+    {kCsi, '~', 21, Key::named(KeyName::kF10), Key()},
     // Linux console F1-F5: ESC [ [ A..E.
-    {kLinux, 'A', 0, ext(kF1), 0},
-    {kLinux, 'B', 0, ext(kF2), 0},
-    {kLinux, 'C', 0, ext(kF3), 0},
-    {kLinux, 'D', 0, ext(kF4), 0},
-    {kLinux, 'E', 0, ext(kF5), 0},
+    {kLinux, 'A', 0, Key::named(KeyName::kF1), Key()},
+    {kLinux, 'B', 0, Key::named(KeyName::kF2), Key()},
+    {kLinux, 'C', 0, Key::named(KeyName::kF3), Key()},
+    {kLinux, 'D', 0, Key::named(KeyName::kF4), Key()},
+    {kLinux, 'E', 0, Key::named(KeyName::kF5), Key()},
 };
 
-// The key of a finished sequence, 0 when no form matches.
-uint16_t look_up(uint8_t intro, uint8_t final, int number, bool ctrl) {
+// The key of a finished sequence, no key when no form matches.
+Key look_up(uint8_t intro, uint8_t final, int number, bool ctrl) {
   for (const KeyForm& f : kForms) {
     if ((f.intro & intro) && f.final == final && f.number == number) {
-      return (ctrl && f.ctrl) ? f.ctrl : f.plain;
+      return (ctrl && !f.ctrl.none()) ? f.ctrl : f.plain;
     }
   }
-  return 0;
+  return Key();
 }
 
 // An xterm modifier parameter is 1 + a bit set (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
@@ -134,7 +126,7 @@ void KeyDecoder::feed(uint8_t byte) {
       } else if (byte == 'O') {
         start_sequence(State::kSs3);
       } else {
-        emit_key(0x1B);
+        emit_key(Key::character(0x1B));
         state_ = State::kEsc;
         feed(byte);
       }
@@ -184,7 +176,7 @@ void KeyDecoder::after_escape(uint8_t byte) {
     state_ = State::kString;
   } else {
     // Esc followed by an ordinary key (Alt+key sends this): both keys, in order.
-    emit_key(0x1B);
+    emit_key(Key::character(0x1B));
     state_ = State::kGround;
     ground(byte);
   }
@@ -220,17 +212,17 @@ void KeyDecoder::timeout() {
     case State::kGround:
       return;
     case State::kEscEsc:
-      emit_key(0x1B);
+      emit_key(Key::character(0x1B));
       [[fallthrough]];
     case State::kEsc:
-      emit_key(0x1B);
+      emit_key(Key::character(0x1B));
       break;
     case State::kCsi:
     case State::kSs3:
       // Esc and then "[" or "O" typed on their own; anything longer was a broken sequence.
       if (param_len_ == 0 && !malformed_) {
-        emit_key(0x1B);
-        emit_key(state_ == State::kCsi ? '[' : 'O');
+        emit_key(Key::character(0x1B));
+        emit_key(Key::character(state_ == State::kCsi ? '[' : 'O'));
       }
       break;
     case State::kLinuxFn:
@@ -239,8 +231,8 @@ void KeyDecoder::timeout() {
     case State::kString:
       // Alt and one of the intro keys, typed on their own.
       if (!string_body_) {
-        emit_key(0x1B);
-        emit_key(string_intro_);
+        emit_key(Key::character(0x1B));
+        emit_key(Key::character(string_intro_));
       }
       break;
   }
@@ -258,10 +250,10 @@ void KeyDecoder::ground(uint8_t byte) {
   if (byte == 0x1B) {
     state_ = State::kEsc;
   } else if (byte == 0x7F || byte == 0x08) {
-    emit_key(scan::kBackspace);
+    emit_key(Key::character(0x08));  // the reader's Backspace: BS, as a typed line takes it
   } else if (byte != 0) {
     // A raw 0 byte (Ctrl+Space) is dropped: the reader would take it for an extended key.
-    emit_key(byte);
+    emit_key(Key::character(byte));
   }
 }
 
@@ -292,7 +284,7 @@ void KeyDecoder::finish(uint8_t final) {
     }
   }
   if (digits || count > 0) ++count;
-  uint16_t key = 0;
+  Key key;
   if (intro == State::kCsi && (final == '~' || final == '^' || final == '$' || final == '@')) {
     bool ctrl = final == '^' || final == '@' || (count >= 2 && has_ctrl(p[1]));
     if (p[0] > 0) key = look_up(kCsi, '~', p[0], ctrl);
@@ -305,13 +297,13 @@ void KeyDecoder::finish(uint8_t final) {
   emit_key(key);
 }
 
-void KeyDecoder::emit_key(uint16_t key) {
-  if (key == 0) return;  // unknown sequence: swallowed
-  if (key & kExt) {
-    out_.push_back(0);
-    out_.push_back(static_cast<uint8_t>(key & 0xFF));
+void KeyDecoder::emit_key(Key key) {
+  if (key.none()) return;  // unknown sequence: swallowed
+  if (key.is_character()) {
+    out_.push_back(key.character());
   } else {
-    out_.push_back(static_cast<uint8_t>(key));
+    out_.push_back(0);
+    out_.push_back(key.scan_code());
   }
 }
 

@@ -3,6 +3,8 @@
 #include <deque>
 #include <string_view>
 
+#include "common/key.hh"
+
 namespace hapto {
 
 // Turns the byte sequences a terminal sends for its keys into the PC form the editor reads:
@@ -39,7 +41,7 @@ class KeyDecoder {
   void in_sequence(uint8_t byte);
   void start_sequence(State s);
   void finish(uint8_t final);
-  void emit_key(uint16_t key);
+  void emit_key(Key key);
 
   State state_ = State::kGround;
   char params_[kMaxParams] = {};
