@@ -94,7 +94,6 @@ struct Editor {
   std::string base_name;  // the document's file name
   int32_t remembered_position = kBodyStart;
   bool reuse_work_file = false;
-  bool auto_advance = false;
   std::array<char, kPatternSize> search_pattern{};  // cell codes, 0-terminated
   std::string input;                                // the shared input buffer: last typed line
   PositionMarks position_marks{};  // set on the output screen, used by the edit screen

@@ -162,6 +162,8 @@ struct Cycle {
   FileStream& work;
   uint8_t& ext;
   int k = 0;
+  // X starts the automatic advance, x or the document's end stops it; leaving the screen too.
+  bool auto_advance = false;
 };
 
 // Loads the line at the file position: its buffer, cell count and ending; the column stays on
@@ -174,7 +176,7 @@ void load_line(Cycle& c) {
   if (n > 0) {
     cur.ending_kind = static_cast<int16_t>(ending_kind_of(cur.line_buffer, n));
   } else {
-    c.ed.auto_advance = false;
+    c.auto_advance = false;
   }
   cur.cell_count = cell_count(cur.line_buffer);
   if (cur.column > cur.cell_count) cur.column = cur.cell_count;
@@ -210,7 +212,7 @@ Next read_key(Cycle& c) {
   for (;;) {
     if (from_display) {
       // The display first, then the keyboard; the automatic advance does not wait.
-      while (!device_input_waiting(ed) && !ed.kbd.key_waiting() && !ed.auto_advance) {
+      while (!device_input_waiting(ed) && !ed.kbd.key_waiting() && !c.auto_advance) {
         wait_for_key_or_device(ed);
       }
       bool complete = false;
@@ -229,9 +231,9 @@ Next read_key(Cycle& c) {
         break;
       }
       // Only part of a packet so far: its rest is on the way.
-      if (!ed.kbd.key_waiting() && !ed.auto_advance) continue;
+      if (!ed.kbd.key_waiting() && !c.auto_advance) continue;
     }
-    if (!ed.auto_advance || ed.kbd.key_waiting()) {
+    if (!c.auto_advance || ed.kbd.key_waiting()) {
       c.k = ed.keyboard_reader();
     } else {
       c.k = 0;
@@ -245,19 +247,19 @@ Next read_key(Cycle& c) {
   }
   c.k = key_translation(ed, c.k);
   if (c.k == 'X') {
-    ed.auto_advance = true;
+    c.auto_advance = true;
     c.k = 0;
   } else if (c.k == 'x') {
-    ed.auto_advance = false;
+    c.auto_advance = false;
     return Next::kLoad;
   }
-  if (ed.auto_advance) {
+  if (c.auto_advance) {
     if (c.s.auto_advance_interval > 0) ed.pause(c.s.auto_advance_interval);
     if (c.ext == scan::kLeft || c.ext == scan::kRight) c.ext = 0;
     if (c.ext == 0) c.ext = scan::kDown;
-    if (c.ext == scan::kCtrlPgUp) ed.auto_advance = false;
+    if (c.ext == scan::kCtrlPgUp) c.auto_advance = false;
     if ((c.ext == scan::kUp || c.ext == scan::kPgUp) && c.cur.line_start == kBodyStart) {
-      ed.auto_advance = false;
+      c.auto_advance = false;
     }
   }
   return Next::kOn;
@@ -384,7 +386,7 @@ Next line_keys(Cycle& c) {
   if (c.ext == scan::kDown) {
     if (cur.ending_kind == 0) {
       set_notice(ed, msg::kDocumentEnd);
-      ed.auto_advance = false;
+      c.auto_advance = false;
     } else {
       int kind = cur.ending_kind;
       read_line(cur.line_buffer, kLineBufferSize, work);
@@ -545,7 +547,6 @@ void edit_screen(Editor& ed) {
   locate_position(ed.doc, ed.rules(), e);
   cur.line_start = e - cur.column;
   cur.column = cur.saved_column;
-  ed.auto_advance = false;
 }
 
 }  // namespace hapto

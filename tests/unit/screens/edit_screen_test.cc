@@ -184,7 +184,6 @@ TEST_F(EditScreen, AutomaticAdvanceMovesDownUntilTheLastLine) {
   run();  // no more keys: it advances by itself and stops at the last line (message 75)
   // The script is empty, so the next key read is ESC: the screen ends on the last line.
   EXPECT_EQ(cur().line, 2);
-  EXPECT_FALSE(ed->auto_advance);
 }
 
 TEST_F(EditScreen, PositionReportFormat) {
@@ -201,7 +200,6 @@ TEST_F(EditScreen, ResizeRedrawsInPlace) {
   open_document("AB\r\nCD\r\n");
   ext(scan::kDown);
   ext(scan::kRight);
-  ed->auto_advance = false;
   ext(scan::kRedraw);
   keys("\x1b");
   run();
