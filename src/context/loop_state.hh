@@ -6,12 +6,17 @@
 
 namespace hapto {
 
+// Which way the search screen is to search: set by the key that ends the pattern or starts the
+// search, taken by the search screen.
+enum class SearchDirection : uint8_t { kNone, kForward, kBackward };
+
 // Values shared by the screen-mode loop and the screens.
 struct LoopState {
   int16_t screen_mode = mode::kEdit;
   int16_t previous_mode = 0;
   int16_t help_request = 0;
   int16_t search_pass = 0;
+  SearchDirection search_direction = SearchDirection::kNone;
   uint8_t ext_code = 0;  // scan code of the last extended key, 0 = none
   uint8_t pending_settings_key = 0;
   // A notice is on the notice row: the next key of the edit screen or the line editor clears it.

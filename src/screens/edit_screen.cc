@@ -339,6 +339,8 @@ Next screen_keys(Cycle& c) {
   if (c.ext == scan::kCtrlUp || c.ext == scan::kCtrlDown) {
     lp.screen_mode = mode::kSearch;
     lp.search_pass = 1;
+    lp.search_direction =
+        c.ext == scan::kCtrlDown ? SearchDirection::kForward : SearchDirection::kBackward;
   }
   if (lp.screen_mode != mode::kEdit) return Next::kLeave;
   if (c.k == 'H' || c.ext == scan::kF1) {

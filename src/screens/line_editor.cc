@@ -388,12 +388,12 @@ Step move_keys(Editor& ed, bool pattern, int last_key, int16_t mode) {
     }
   }
   if (loop.ext_code == scan::kUp) {
-    if (pattern) loop.ext_code = scan::kCtrlUp;
+    if (pattern) loop.search_direction = SearchDirection::kBackward;
     return Step::kLeave;
   }
   if (loop.ext_code == scan::kDown) {
     if (pattern) {
-      loop.ext_code = scan::kCtrlDown;
+      loop.search_direction = SearchDirection::kForward;
       return Step::kLeave;
     }
     if (next_line(ed)) {

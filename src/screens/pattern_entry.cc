@@ -37,6 +37,7 @@ int16_t begin_pattern_entry(Editor& ed) {
   CursorState& cur = ed.doc.cur;
   const int16_t entry_column = cur.column;
   ed.loop.screen_mode = mode::kSearch;
+  ed.loop.search_direction = SearchDirection::kNone;  // until Up or Down ends the pattern
   set_line_buffer(cur, pattern_text(ed));
   cur.saved_column = entry_column;
   cur.column = 0;

@@ -20,7 +20,7 @@ int16_t begin_pattern_entry(Editor& ed);
 void end_pattern_entry(Editor& ed, int16_t entry_column);
 
 // The cell or blank the last key entered goes into the pattern, within the pattern's limit; a
-// line or page break key ends the pattern as Down does.
+// line or page break key ends the pattern as Down does (Down searches forward, Up backward).
 void put_into_pattern(Editor& ed);
 // Ctrl+Del: the pattern is emptied.
 void clear_pattern(Editor& ed);

@@ -141,10 +141,13 @@ ScreenPass search_screen(Editor& ed) {
     lp.screen_mode = mode::kLineEditor;
     return ScreenPass::kAgain;
   }
-  if (ed.search_pattern[0] == 0) lp.ext_code = 0;
-  if (lp.ext_code == scan::kCtrlDown) {
+  // An empty pattern searches for nothing.
+  const SearchDirection direction =
+      ed.search_pattern[0] == 0 ? SearchDirection::kNone : lp.search_direction;
+  lp.search_direction = SearchDirection::kNone;
+  if (direction == SearchDirection::kForward) {
     search_forward(ed);
-  } else if (lp.ext_code == scan::kCtrlUp) {
+  } else if (direction == SearchDirection::kBackward) {
     search_backward(ed);
   }
   lp.search_pass = 0;

@@ -585,7 +585,7 @@ TEST_F(LineEditorTest, PatternEntryEndsWithDown) {
   kbd.push_ext(scan::kDown);
   line_editor(ed);
   EXPECT_EQ(pattern(), "XY");
-  EXPECT_EQ(ed.loop.ext_code, scan::kCtrlDown);
+  EXPECT_EQ(ed.loop.search_direction, SearchDirection::kForward);
   EXPECT_EQ(ed.loop.screen_mode, 4);
   EXPECT_EQ(ed.loop.search_pass, 1);
   EXPECT_EQ(ed.doc.cur.column, 1);
@@ -600,7 +600,7 @@ TEST_F(LineEditorTest, PatternEntryUpSearchesBackwards) {
   kbd.push("Q");
   kbd.push_ext(scan::kUp);
   line_editor(ed);
-  EXPECT_EQ(ed.loop.ext_code, scan::kCtrlUp);
+  EXPECT_EQ(ed.loop.search_direction, SearchDirection::kBackward);
   EXPECT_EQ(ed.loop.search_pass, 1);
 }
 
@@ -611,7 +611,7 @@ TEST_F(LineEditorTest, PatternEntryEnterInKeyEntryModeOne) {
   kbd.push("f fd\r");
   line_editor(ed);
   EXPECT_EQ(pattern(), "A B");
-  EXPECT_EQ(ed.loop.ext_code, scan::kCtrlDown);
+  EXPECT_EQ(ed.loop.search_direction, SearchDirection::kForward);
   EXPECT_EQ(ed.loop.screen_mode, 4);
 }
 
