@@ -24,6 +24,7 @@ class MecabAnalyser : public Analyser {
 
   std::vector<Morpheme> analyse(std::string_view line) override {
     std::vector<Morpheme> out;
+    out.reserve(line.size() / 4);
     for (const MeCab::Node* n = parse(line); n != nullptr; n = n->next) {
       if (n->stat == MECAB_BOS_NODE || n->stat == MECAB_EOS_NODE) continue;
       out.push_back(morpheme_of(std::string_view(n->surface, n->length),
@@ -39,6 +40,12 @@ class MecabAnalyser : public Analyser {
       if (n->stat != MECAB_BOS_NODE && n->stat != MECAB_EOS_NODE) ++count;
     }
     return count;
+  }
+
+  std::string own_output(std::string_view line) override {
+    if (parse(line) == nullptr) return std::string();
+    const char* s = lattice_->toString();
+    return s != nullptr ? std::string(s) : std::string();
   }
 
   std::string dictionary() const override {

@@ -26,6 +26,9 @@ class Analyser {
   virtual std::vector<Morpheme> analyse(std::string_view line) = 0;
   // Only the analysis, for measuring the analyser alone: the number of words.
   virtual size_t count_words(std::string_view line) = 0;
+  // MeCab's own text output for the line (a word a line, with its features), for measuring
+  // and for looking into a reading.
+  virtual std::string own_output(std::string_view line) = 0;
   // The dictionary in use, as MeCab describes it (its file name and charset).
   virtual std::string dictionary() const = 0;
 };

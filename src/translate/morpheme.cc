@@ -1,20 +1,29 @@
 #include "translate/morpheme.hh"
 
-#include <vector>
+#include <array>
 
 namespace hapto {
 
 namespace {
 
-// Splits a feature line at its commas; a field in double quotes keeps its commas.
-std::vector<std::string_view> split_feature(std::string_view f) {
-  std::vector<std::string_view> out;
+// Up to the first 32 fields of a feature line, split at its commas; a field in double quotes
+// keeps its commas. No allocation: this runs for every word of the text.
+struct Fields {
+  std::array<std::string_view, 21> at;  // UniDic's kana is field 20
+  size_t n = 0;
+  size_t size() const { return n; }
+  bool empty() const { return n == 0; }
+  std::string_view operator[](size_t i) const { return at[i]; }
+};
+
+Fields split_feature(std::string_view f) {
+  Fields out;
   size_t i = 0;
-  while (i <= f.size()) {
+  while (i <= f.size() && out.n < out.at.size()) {
     if (i < f.size() && f[i] == '"') {
       const size_t close = f.find('"', i + 1);
       const size_t end = close == std::string_view::npos ? f.size() : close;
-      out.push_back(f.substr(i + 1, end - i - 1));
+      out.at[out.n++] = f.substr(i + 1, end - i - 1);
       i = f.find(',', end);
       if (i == std::string_view::npos) break;
       ++i;
@@ -22,14 +31,14 @@ std::vector<std::string_view> split_feature(std::string_view f) {
     }
     const size_t comma = f.find(',', i);
     const size_t end = comma == std::string_view::npos ? f.size() : comma;
-    out.push_back(f.substr(i, end - i));
+    out.at[out.n++] = f.substr(i, end - i);
     if (comma == std::string_view::npos) break;
     i = comma + 1;
   }
   return out;
 }
 
-std::string field(const std::vector<std::string_view>& f, size_t i) {
+std::string field(const Fields& f, size_t i) {
   if (i >= f.size() || f[i] == "*") return std::string();
   return std::string(f[i]);
 }
@@ -44,7 +53,7 @@ WordClass ipadic_noun(std::string_view pos1, std::string_view base) {
   return WordClass::kNoun;
 }
 
-WordClass ipadic_class(const std::vector<std::string_view>& f) {
+WordClass ipadic_class(const Fields& f) {
   const std::string_view pos = f[0];
   const std::string_view pos1 = f.size() > 1 ? f[1] : std::string_view();
   if (pos == "名詞") return ipadic_noun(pos1, f.size() > 6 ? f[6] : std::string_view());
@@ -72,7 +81,7 @@ WordClass unidic_noun(std::string_view pos2, std::string_view pos3) {
   return WordClass::kNoun;
 }
 
-WordClass unidic_class(const std::vector<std::string_view>& f) {
+WordClass unidic_class(const Fields& f) {
   const std::string_view pos = f[0];
   const std::string_view pos2 = f.size() > 1 ? f[1] : std::string_view();
   const std::string_view pos3 = f.size() > 2 ? f[2] : std::string_view();
@@ -95,24 +104,30 @@ WordClass unidic_class(const std::vector<std::string_view>& f) {
   return WordClass::kOther;
 }
 
+bool ends_with(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+bool is_verb_class(WordClass c) {
+  return c == WordClass::kVerb || c == WordClass::kHelperVerb || c == WordClass::kVerbSuffix;
+}
+
 }  // namespace
 
+// Only what the translator reads is kept: the pronunciation of a reading that ends in ハ or ヘ
+// (こんにちは), the dictionary form of a verb (する, 思う).
 Morpheme morpheme_of(std::string_view surface, std::string_view feature) {
   Morpheme m;
   m.surface = std::string(surface);
-  const std::vector<std::string_view> f = split_feature(feature);
+  const Fields f = split_feature(feature);
   if (f.empty()) return m;
-  if (f.size() >= 20) {  // UniDic: the kana of the print form is field 20, pronunciation 9
-    m.word_class = unidic_class(f);
-    m.reading = field(f, 20);
-    m.pronunciation = field(f, 9);
-    m.base = field(f, 10);
-  } else {
-    m.word_class = ipadic_class(f);
-    m.base = field(f, 6);
-    m.reading = field(f, 7);
-    m.pronunciation = field(f, 8);
+  const bool unidic = f.size() >= 21;
+  m.word_class = unidic ? unidic_class(f) : ipadic_class(f);
+  m.reading = field(f, unidic ? 20 : 7);
+  if (ends_with(m.reading, "ハ") || ends_with(m.reading, "ヘ")) {
+    m.pronunciation = field(f, unidic ? 9 : 8);
   }
+  if (is_verb_class(m.word_class)) m.base = field(f, unidic ? 10 : 6);
   return m;
 }
 

@@ -57,6 +57,8 @@ class WordWriter {
   explicit WordWriter(std::u32string_view w) : w_(w) {}
 
   WordCells run() {
+    out_.cells.reserve(w_.size() + 4);
+    out_.breaks.reserve(w_.size() + 4);
     while (i_ < w_.size()) {
       const char32_t c = narrow(w_[i_]);
       if (is_digit(c)) {
@@ -86,15 +88,17 @@ class WordWriter {
   }
 
   void number() {
-    std::string first{'#', digit_cell(narrow(w_[i_++]))};
-    unit(first);
+    const char first[2] = {'#', digit_cell(narrow(w_[i_++]))};
+    unit(std::string_view(first, 2));
     while (i_ < w_.size()) {
       const char32_t c = narrow(w_[i_]);
       if (is_digit(c)) {
-        unit(std::string(1, digit_cell(c)));
+        const char d = digit_cell(c);
+        unit(std::string_view(&d, 1));
         ++i_;
       } else if ((c == U',' || c == U'.') && i_ + 1 < w_.size() && is_digit(narrow(w_[i_ + 1]))) {
-        unit(std::string{c == U',' ? '\'' : '1', digit_cell(narrow(w_[i_ + 1]))});
+        const char pair[2] = {c == U',' ? '\'' : '1', digit_cell(narrow(w_[i_ + 1]))};
+        unit(std::string_view(pair, 2));
         i_ += 2;
       } else {
         break;
@@ -129,13 +133,14 @@ class WordWriter {
   }
 
   void kana() {
-    std::string cells;
-    const size_t n = append_kana_sound(w_, i_, cells);
+    const size_t before = out_.cells.size();
+    const size_t n = append_kana_sound(w_, i_, out_.cells);
     if (n == 0) {
       out_.missing += w_[i_++];
       return;
     }
-    unit(cells);
+    out_.breaks += '\1';
+    out_.breaks.append(out_.cells.size() - before - 1, '\0');
     i_ += n;
   }
 

@@ -15,6 +15,8 @@ using C = WordClass;
 
 bool is_digits(std::string_view s) {
   if (s.empty()) return false;
+  const unsigned char first = static_cast<unsigned char>(s[0]);
+  if ((first < '0' || first > '9') && first != 0xEF) return false;  // ASCII or full-width
   for (char32_t c : decode_utf8(s)) {
     const char32_t n = narrow(c);
     if (n < U'0' || n > U'9') return false;
@@ -23,27 +25,27 @@ bool is_digits(std::string_view s) {
 }
 
 // The analyser cuts 12,345 and 3.14 at the separator; the number is one word.
-std::vector<Morpheme> joined_numbers(const std::vector<Morpheme>& in) {
-  std::vector<Morpheme> out;
-  out.reserve(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    const bool separator = in[i].surface == "," || in[i].surface == "." || in[i].surface == "，" ||
-                           in[i].surface == "．";
-    if (separator && !out.empty() && is_digits(out.back().surface) && i + 1 < in.size() &&
-        is_digits(in[i + 1].surface) && !in[i].blank_before && !in[i + 1].blank_before) {
-      out.back().surface += in[i].surface + in[i + 1].surface;
+void join_numbers(std::vector<Morpheme>& ms) {
+  size_t kept = 0;
+  for (size_t i = 0; i < ms.size(); ++i) {
+    const std::string& s = ms[i].surface;
+    const bool separator = s == "," || s == "." || s == "，" || s == "．";
+    if (separator && kept > 0 && is_digits(ms[kept - 1].surface) && i + 1 < ms.size() &&
+        is_digits(ms[i + 1].surface) && !ms[i].blank_before && !ms[i + 1].blank_before) {
+      ms[kept - 1].surface += s + ms[i + 1].surface;
       ++i;
       continue;
     }
-    out.push_back(in[i]);
+    if (kept != i) ms[kept] = std::move(ms[i]);
+    ++kept;
   }
-  for (Morpheme& m : out) {
+  ms.resize(kept);
+  for (Morpheme& m : ms) {
     if (is_digits(m.surface)) {
       m.word_class = C::kNumber;
       m.reading.clear();
     }
   }
-  return out;
 }
 
 bool is_opening(std::u32string_view t) {
@@ -112,8 +114,8 @@ char32_t last_kana(std::u32string_view t) {
 
 }  // namespace
 
-std::vector<SpacedWord> spaced_words(const std::vector<Morpheme>& morphemes) {
-  const std::vector<Morpheme> ms = joined_numbers(morphemes);
+std::vector<SpacedWord> spaced_words(std::vector<Morpheme> ms) {
+  join_numbers(ms);
   std::vector<SpacedWord> out;
   std::u32string prev_text;
   const Morpheme* prev = nullptr;

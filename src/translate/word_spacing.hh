@@ -18,7 +18,7 @@ struct SpacedWord {
 // apart, formal nouns apart, a compound of nouns split where both parts have two or more
 // morae, する joined to the noun it makes a verb of. Works on the analyser's words, not on its
 // spacing.
-std::vector<SpacedWord> spaced_words(const std::vector<Morpheme>& morphemes);
+std::vector<SpacedWord> spaced_words(std::vector<Morpheme> morphemes);
 
 // Kana already written as braille writes it: the words between blanks, every blank kept
 // (blanks at the start of the line are left to the paragraph's indent).

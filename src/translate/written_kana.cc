@@ -66,8 +66,8 @@ std::u32string written_kana(const Morpheme& m, char32_t previous) {
     return m.surface == "は" ? U"わ" : U"え";
   }
   // こんにちは: the dictionary reads a final は as ワ.
-  const std::u32string p = decode_utf8(m.pronunciation);
-  if (!k.empty() && !p.empty()) {
+  if (!k.empty() && (k.back() == U'は' || k.back() == U'へ') && !m.pronunciation.empty()) {
+    const std::u32string p = decode_utf8(m.pronunciation);
     if (k.back() == U'は' && p.back() == U'ワ') k.back() = U'わ';
     if (k.back() == U'へ' && p.back() == U'エ') k.back() = U'え';
   }
