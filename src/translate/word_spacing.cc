@@ -13,13 +13,16 @@ namespace {
 
 using C = WordClass;
 
+// Digits, with , or . between digits (12,345 and 3.14 as one word of the analyser).
 bool is_digits(std::string_view s) {
   if (s.empty()) return false;
   const unsigned char first = static_cast<unsigned char>(s[0]);
   if ((first < '0' || first > '9') && first != 0xEF) return false;  // ASCII or full-width
-  for (char32_t c : decode_utf8(s)) {
-    const char32_t n = narrow(c);
-    if (n < U'0' || n > U'9') return false;
+  const std::u32string t = decode_utf8(s);
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char32_t n = narrow(t[i]);
+    const bool inner = i > 0 && i + 1 < t.size();
+    if ((n < U'0' || n > U'9') && !(inner && (n == U',' || n == U'.'))) return false;
   }
   return true;
 }
@@ -34,6 +37,11 @@ void join_numbers(std::vector<Morpheme>& ms) {
         is_digits(ms[i + 1].surface) && !ms[i].blank_before && !ms[i + 1].blank_before) {
       ms[kept - 1].surface += s + ms[i + 1].surface;
       ++i;
+      continue;
+    }
+    // Some dictionaries give each digit a word of its own.
+    if (kept > 0 && is_digits(s) && is_digits(ms[kept - 1].surface) && !ms[i].blank_before) {
+      ms[kept - 1].surface += s;
       continue;
     }
     if (kept != i) ms[kept] = std::move(ms[i]);
@@ -102,6 +110,7 @@ bool joins(const Side& prev, const Side& cur) {
   if ((c == C::kVerb || c == C::kHelperVerb) && suru && p == C::kSahenNoun) return true;
   if (c == C::kHelperVerb) return !after_te && is_verbish(p);
   if (c == C::kHelperAdjective) return !after_te && p != C::kParticle;
+  if (p == C::kNumber && (c == C::kNoun || c == C::kSahenNoun)) return true;  // 5えん, 3にん
   if (is_nounish(c) && is_nounish(p) && c != C::kNumber && p != C::kNumber) {
     return morae(*prev.text) < 2 || morae(*cur.text) < 2;
   }

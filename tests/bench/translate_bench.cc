@@ -95,7 +95,7 @@ void BM_TranslateATypedSentence(benchmark::State& state) {
   hapto::PrintTranslator& t = loaded_translator(state);
   if (t.analyser() == nullptr) return;
   const std::string sentence =  // 40 characters
-      "お父さんは東京都に行こうとしている。私は今日も点字図書館へ毎朝歩いて行きます！";
+      "お父さんは東京都に行こうとしている。私は、今日も点字図書館へ毎朝歩いて行きます！";
   std::string cells;
   std::u32string missing;
   for (auto _ : state) {
