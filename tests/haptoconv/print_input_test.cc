@@ -139,6 +139,19 @@ TEST_F(PrintInputTest, BadTextIsRefusedWithItsLine) {
   }
 }
 
+TEST_F(PrintInputTest, AMissingAnalyserDictionaryNamesThePackage) {
+  write("p.txt", "私は学生です。\n");
+  const Outcome o = run({"--mecab-dictionary", "no-such-dictionary", "p.txt", "a.bse"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("mecab-ipadic-utf8"), std::string::npos) << o.err;
+  EXPECT_FALSE(exists("a.bse"));
+  // Kana text still translates.
+  write("k.txt", "わたしわ\n");
+  EXPECT_EQ(run({"--kana", "--mecab-dictionary", "no-such-dictionary", "k.txt", "k.bse"}).status,
+            0);
+  EXPECT_EQ(read("k.bse"), base("00013218", "  'O\\'\r\n"));
+}
+
 TEST_F(PrintInputTest, TheUserDictionaryOverridesTheAnalyser) {
   write("p.txt", "東雲に行く。\n");
   write("words.txt", "東雲,しののめ\nno comma\n");

@@ -168,7 +168,9 @@ std::optional<std::string> print_text_document(const std::string& path, const Pr
   if (p.kana) {
     t.translate_kana(text, f, out);
   } else if (!t.translate_print(text, f, out)) {
-    return t.analyser_error() + " (--kana translates text already written as braille kana)";
+    return t.analyser_error() + (Analyser::built_in()
+                                     ? " (--kana translates text already written as braille kana)"
+                                     : "");
   }
   for (const MissingCharacter& m : out.missing) {
     std::fprintf(stderr, "haptoconv: %s: page %d, line %d (text line %d): %s has no braille form\n",
