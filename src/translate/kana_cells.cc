@@ -146,12 +146,19 @@ bool is_hiragana(char32_t c) {
   return c >= U'ぁ' && c <= U'ゔ';
 }
 
+// The sign of each hiragana, worked out once.
+struct SignTable {
+  std::array<char, U'ゔ' - U'ぁ' + 1> sign{};
+  constexpr SignTable() {
+    for (char32_t c : kVoiced) sign[c - U'ぁ'] = '"';
+    for (char32_t c : kSemiVoiced) sign[c - U'ぁ'] = ',';
+  }
+};
+constexpr SignTable kSigns;
+
 KanaCells plain_cells(char32_t c) {
   if (!is_hiragana(c)) return {0, 0};
-  const char cell = kPlain[c - U'ぁ'];
-  if (kVoiced.find(c) != std::u32string_view::npos) return {'"', cell};
-  if (kSemiVoiced.find(c) != std::u32string_view::npos) return {',', cell};
-  return {0, cell};
+  return {kSigns.sign[c - U'ぁ'], kPlain[c - U'ぁ']};
 }
 
 }  // namespace
