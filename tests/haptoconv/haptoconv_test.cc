@@ -258,6 +258,7 @@ TEST_F(HaptoconvTest, RefusesBadInputAndWritesNothing) {
   write("long.bse", header("00010402") + "ABCD\r\nABCDE\r\n");
   write("header.bse", std::string(100, ' ') + "\r\nAB");
   write("dot7.txt", "\u2801\n\u2841");
+  write("bad.txt", "\u3042\n\x82\xa0\n");
   write("bad.brf", "AB\r\n\fC\x80");
   write("tiny.bse", kTiny);
   struct Case {
@@ -288,9 +289,8 @@ TEST_F(HaptoconvTest, RefusesBadInputAndWritesNothing) {
       {{"tiny.bse", "copy.bse"}, "haptoconv: both files are BASE documents: nothing to convert\n"},
       {{"tiny.bse", "tiny.bse"}, "haptoconv: both files are BASE documents: nothing to convert\n"},
       {{"bad.brf", "bad.brf"}, "haptoconv: bad.brf: is the input file\n"},
-      {{"dot7.txt", "out.bse"},
-       "haptoconv: dot7.txt: kana text cannot be read back into braille (--unicode reads Unicode "
-       "braille)\n"},
+      {{"bad.txt", "out.bse"},
+       "haptoconv: bad.txt: line 2: the bytes are not UTF-8 text (--sjis reads Shift-JIS)\n"},
       {{"x.pef", "out.bse"}, "haptoconv: x.pef: PEF files are written, not read\n"},
       {{"--format", "0402", "tiny.bse", "out.brf"},
        "haptoconv: --format applies to BRF and Unicode braille input; a BASE document has its "

@@ -17,6 +17,7 @@
 #include "platform/file_util.hh"
 #include "platform/sjis_text.hh"
 #include "platform/whole_file.hh"
+#include "print_input.hh"
 #include "translate/dictionary.hh"
 #include "translate/reading_text.hh"
 
@@ -32,7 +33,8 @@ constexpr const char* kUsage =
     "  .bse  BASE document (the editor's own files)\n"
     "  .brf  BRF: ASCII braille, lines ended by CR LF, a form feed after each page\n"
     "  .pef  PEF 2008-1 (written only)\n"
-    "  .txt  the kana reading, UTF-8, for proofreading (written only)\n"
+    "  .txt  the kana reading, UTF-8, for proofreading; as input, print text\n"
+    "        translated into braille (see below)\n"
     "One side is BASE, or a BASE document is made in between (BRF to PEF, for instance).\n"
     "OUT \"-\" writes to standard output.\n"
     "\n"
@@ -217,11 +219,16 @@ int fail(const std::string& text) {
 int run(int argc, char** argv) {
   Options o;
   bool help = false;
+  hapto::PrintInput print;
+  if (auto e = hapto::take_print_options(argc, argv, print)) {
+    return fail(*e + " (haptoconv --help lists the options)");
+  }
   if (auto e = parse_options(argc, argv, o, help)) {
     return fail(*e + " (haptoconv --help lists the options)");
   }
   if (help) {
     std::fputs(kUsage, stdout);
+    std::fputs(hapto::kPrintInputUsage, stdout);
     return 0;
   }
 
@@ -235,14 +242,11 @@ int run(int argc, char** argv) {
       in_fmt = Format::kUnicode;
     }
   }
+  if (print.from_txt) in_fmt = Format::kKana;
   if (in_fmt == Format::kNone) {
     return fail(o.in + ": cannot tell its format: name it .bse, .brf or (with --unicode) any name");
   }
   if (in_fmt == Format::kPef) return fail(o.in + ": PEF files are written, not read");
-  if (in_fmt == Format::kKana) {
-    return fail(o.in +
-                ": kana text cannot be read back into braille (--unicode reads Unicode braille)");
-  }
   if (out_fmt == Format::kNone) {
     return fail(o.out == "-"
                     ? std::string("say the output format with --to for standard output")
@@ -257,11 +261,14 @@ int run(int argc, char** argv) {
   if (o.out != "-" && same_file(o.in, o.out)) return fail(o.out + ": is the input file");
 
   std::string input, why;
-  if (!read_file(o.in, input, why)) return fail("cannot read " + o.in + ": " + why);
+  if (in_fmt != Format::kKana && !read_file(o.in, input, why))
+    return fail("cannot read " + o.in + ": " + why);
 
   BrailleText doc;
   std::optional<FormatError> bad;
-  if (in_fmt == Format::kBase) {
+  if (in_fmt == Format::kKana) {
+    if (auto e = hapto::print_text_document(o.in, print, o.format, argv[0], doc)) return fail(*e);
+  } else if (in_fmt == Format::kBase) {
     bad = hapto::parse_base(input, doc);
   } else {
     bad = hapto::parse_line_text(

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace hapto {
+
+// Kana as braille writes it: one sound (a kana, or a kana with the small kana after it) to its
+// cell codes, with the sound signs before the kana they change.
+
+// The hiragana of a katakana (ヴ becomes ゔ); other characters stay.
+char32_t to_hiragana(char32_t c);
+// Whether c is a hiragana or katakana letter, or the long vowel mark ー.
+bool is_kana(char32_t c);
+// Whether c is a small kana that joins the kana before it into one sound (ゃ ゅ ょ ぁ ぃ ぅ ぇ ぉ).
+bool is_small_kana(char32_t c);
+
+// Appends the cells of the sound that starts at text[i] and returns how many characters it
+// took (1 or 2); 0 when text[i] is no kana with a braille form.
+size_t append_kana_sound(std::u32string_view text, size_t i, std::string& cells);
+
+// The morae of a kana word: every kana but the small ones that join the one before.
+int mora_count(std::u32string_view kana);
+
+// Whether the kana is of the あ row or the ら row (after a number they need the connector).
+bool is_a_or_ra_row(char32_t c);
+
+}  // namespace hapto

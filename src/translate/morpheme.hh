@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace hapto {
+
+// What the word spacing needs to know of a word, whatever dictionary the analyser used.
+enum class WordClass {
+  kNoun,         // a content noun (also proper nouns, pronouns)
+  kSahenNoun,    // a noun that takes する as its verb (べんきょー + する)
+  kFormalNoun,   // こと, もの, とき, ところ, よう: written apart
+  kNominaliser,  // の, ん standing for a noun: joined
+  kNumber,       // digits
+  kPrefix,       // お, ご, 第: joined to the word after
+  kSuffix,       // さん, たち, 都, counters: joined to the word before
+  kVerb,         // a content verb
+  kHelperVerb,  // a verb that can help another (いる, しまう, おく, みる): apart after て
+  kVerbSuffix,  // れる, せる, させる: joined
+  kAdjective,   // a content adjective
+  kHelperAdjective,  // ない, ほしい, やすい after a verb: joined, apart after て
+  kParticle,
+  kConjunctiveParticle,  // て, で, ば, ながら
+  kAuxiliary,            // だ, です, ます, た, う
+  kOther,                // adverbs, adnominals, conjunctions, interjections
+  kSymbol,               // punctuation and signs
+  kUnknown,              // the analyser does not know it (no reading)
+};
+
+// One word of the analysed text: its print form, its reading in katakana (empty when the
+// analyser has none) and its class.
+struct Morpheme {
+  std::string surface;
+  std::string reading;
+  WordClass word_class = WordClass::kUnknown;
+  // The reading as pronounced, where the dictionary gives it (は read ワ); empty otherwise.
+  std::string pronunciation;
+  // The dictionary form in print (する for し), empty when unknown.
+  std::string base;
+  // A blank stood before it in the print.
+  bool blank_before = false;
+  // The reading is already kana as braille writes it (from the user dictionary).
+  bool as_written = false;
+};
+
+// The morpheme's class and readings from the analyser's feature text (CSV). Knows the field
+// layouts of IPADIC (9 fields, 7 for unknown words) and UniDic (29 fields, 6 for unknown words).
+Morpheme morpheme_of(std::string_view surface, std::string_view feature);
+
+}  // namespace hapto

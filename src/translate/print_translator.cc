@@ -1,0 +1,116 @@
+#include "translate/print_translator.hh"
+
+#include <algorithm>
+
+#include "translate/print_text.hh"
+#include "translate/word_spacing.hh"
+
+namespace hapto {
+
+PrintTranslator::PrintTranslator(std::vector<std::string> analyser_options)
+    : options_(std::move(analyser_options)) {}
+
+PrintTranslator::~PrintTranslator() = default;
+
+bool PrintTranslator::load_analyser() {
+  if (!tried_) {
+    tried_ = true;
+    analyser_ = Analyser::load(options_, analyser_error_);
+  }
+  return analyser_ != nullptr;
+}
+
+// The analyser's words of a line, with the user dictionary's words cut out first so that they
+// keep their own reading whatever the analyser would make of them.
+std::vector<Morpheme> PrintTranslator::analyse(std::string_view line) {
+  if (user_.empty()) return analyser_->analyse(line);
+  std::vector<Morpheme> out;
+  size_t start = 0;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    const std::string* reading = nullptr;
+    const size_t n = user_.match(line, pos, reading);
+    if (n == 0) {
+      ++pos;
+      while (pos < line.size() && (static_cast<unsigned char>(line[pos]) & 0xC0) == 0x80) ++pos;
+      continue;
+    }
+    std::vector<Morpheme> before = analyser_->analyse(line.substr(start, pos - start));
+    out.insert(out.end(), before.begin(), before.end());
+    Morpheme m;
+    m.surface = std::string(line.substr(pos, n));
+    m.reading = *reading;
+    m.word_class = WordClass::kNoun;
+    m.as_written = true;
+    m.blank_before = pos > 0 && (line[pos - 1] == ' ' || line[pos - 1] == '\t');
+    out.push_back(std::move(m));
+    pos += n;
+    start = pos;
+  }
+  std::vector<Morpheme> rest = analyser_->analyse(line.substr(start));
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+void PrintTranslator::translate(std::string_view utf8, bool kana, const LayoutFormat& f,
+                                Translation& out) {
+  out = Translation();
+  LineLayout layout(f);
+  const int lpp = std::max(1, f.lines_per_page);
+  std::vector<LaidWord> laid;
+  std::vector<int> word_lines;
+  int text_line = 0;
+  size_t pos = 0;
+  while (pos < utf8.size() || (pos == 0 && utf8.empty())) {
+    size_t end = utf8.find('\n', pos);
+    if (end == std::string_view::npos) end = utf8.size();
+    std::string_view line = utf8.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = end + 1;
+    ++text_line;
+    const std::vector<SpacedWord> words =
+        kana ? kana_words(decode_utf8(line)) : spaced_words(analyse(line));
+    laid.clear();
+    for (const SpacedWord& w : words) laid.push_back({cells_of_word(w.text), w.blanks_before});
+    word_lines.clear();
+    layout.paragraph(laid, word_lines);
+    for (size_t i = 0; i < laid.size(); ++i) {
+      for (char32_t c : laid[i].cells.missing) {
+        const int l = word_lines[i];
+        out.missing.push_back({l / lpp + 1, l % lpp + 1, text_line, c});
+      }
+    }
+    if (utf8.empty()) break;
+  }
+  out.pages = layout.pages();
+}
+
+bool PrintTranslator::translate_print(std::string_view utf8, const LayoutFormat& f,
+                                      Translation& out) {
+  if (!load_analyser()) return false;
+  translate(utf8, false, f, out);
+  return true;
+}
+
+void PrintTranslator::translate_kana(std::string_view utf8, const LayoutFormat& f,
+                                     Translation& out) {
+  translate(utf8, true, f, out);
+}
+
+bool PrintTranslator::translate_sentence(std::string_view utf8, bool kana, std::string& cells,
+                                         std::u32string& missing) {
+  cells.clear();
+  missing.clear();
+  if (!kana && !load_analyser()) return false;
+  const std::vector<SpacedWord> words =
+      kana ? kana_words(decode_utf8(utf8)) : spaced_words(analyse(utf8));
+  for (const SpacedWord& w : words) {
+    WordCells c = cells_of_word(w.text);
+    if (!cells.empty() && !c.cells.empty()) cells.append(static_cast<size_t>(w.blanks_before), ' ');
+    cells += c.cells;
+    missing += c.missing;
+  }
+  return true;
+}
+
+}  // namespace hapto

@@ -1,0 +1,186 @@
+#include "translate/word_spacing.hh"
+
+#include <algorithm>
+
+#include "translate/kana_cells.hh"
+#include "translate/print_text.hh"
+#include "translate/word_cells.hh"
+#include "translate/written_kana.hh"
+
+namespace hapto {
+
+namespace {
+
+using C = WordClass;
+
+// Digits, with , or . between digits (12,345 and 3.14 as one word of the analyser).
+bool is_digits(std::string_view s) {
+  if (s.empty()) return false;
+  const unsigned char first = static_cast<unsigned char>(s[0]);
+  if ((first < '0' || first > '9') && first != 0xEF) return false;  // ASCII or full-width
+  const std::u32string t = decode_utf8(s);
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char32_t n = narrow(t[i]);
+    const bool inner = i > 0 && i + 1 < t.size();
+    if ((n < U'0' || n > U'9') && !(inner && (n == U',' || n == U'.'))) return false;
+  }
+  return true;
+}
+
+// The analyser cuts 12,345 and 3.14 at the separator; the number is one word.
+void join_numbers(std::vector<Morpheme>& ms) {
+  size_t kept = 0;
+  for (size_t i = 0; i < ms.size(); ++i) {
+    const std::string& s = ms[i].surface;
+    const bool separator = s == "," || s == "." || s == "，" || s == "．";
+    if (separator && kept > 0 && is_digits(ms[kept - 1].surface) && i + 1 < ms.size() &&
+        is_digits(ms[i + 1].surface) && !ms[i].blank_before && !ms[i + 1].blank_before) {
+      ms[kept - 1].surface += s + ms[i + 1].surface;
+      ++i;
+      continue;
+    }
+    // Some dictionaries give each digit a word of its own.
+    if (kept > 0 && is_digits(s) && is_digits(ms[kept - 1].surface) && !ms[i].blank_before) {
+      ms[kept - 1].surface += s;
+      continue;
+    }
+    if (kept != i) ms[kept] = std::move(ms[i]);
+    ++kept;
+  }
+  ms.resize(kept);
+  for (Morpheme& m : ms) {
+    if (is_digits(m.surface)) {
+      m.word_class = C::kNumber;
+      m.reading.clear();
+    }
+  }
+}
+
+bool is_opening(std::u32string_view t) {
+  return !t.empty() && (t[0] == U'「' || t[0] == U'（' || t[0] == U'(' || t[0] == U'『');
+}
+
+bool is_nounish(C c) {
+  return c == C::kNoun || c == C::kSahenNoun || c == C::kNumber;
+}
+
+bool is_verbish(C c) {
+  return c == C::kVerb || c == C::kHelperVerb || c == C::kVerbSuffix || c == C::kAdjective ||
+         c == C::kHelperAdjective || c == C::kAuxiliary;
+}
+
+// Morae for the compound rule; a word that is not kana counts as long.
+int morae(std::u32string_view t) {
+  for (char32_t c : t) {
+    if (!is_kana(c)) return 2;
+  }
+  return mora_count(t);
+}
+
+struct Side {
+  const Morpheme* m;
+  const std::u32string* text;
+};
+
+bool joins_symbol(const Side& cur) {
+  return !is_opening(*cur.text);
+}
+
+// Whether the word cur is written joined to the word before it.
+bool joins(const Side& prev, const Side& cur) {
+  const C p = prev.m->word_class;
+  const C c = cur.m->word_class;
+  if (cur.m->blank_before) return false;
+  if (p == C::kPrefix || is_opening(*prev.text) || prev.text->back() == U'・') return true;
+  if (c == C::kSymbol) return joins_symbol(cur);
+  switch (c) {
+    case C::kSuffix:
+    case C::kVerbSuffix:
+    case C::kParticle:
+    case C::kConjunctiveParticle:
+    case C::kAuxiliary:
+    case C::kNominaliser:
+      return true;
+    default:
+      break;
+  }
+  const bool after_te =
+      p == C::kConjunctiveParticle && (*prev.text == U"て" || *prev.text == U"で");
+  const bool suru = cur.m->base == "する" || cur.m->base == "為る";
+  if ((c == C::kVerb || c == C::kHelperVerb) && suru && p == C::kSahenNoun) return true;
+  if (c == C::kHelperVerb) return !after_te && is_verbish(p);
+  if (c == C::kHelperAdjective) return !after_te && p != C::kParticle;
+  if (p == C::kNumber && (c == C::kNoun || c == C::kSahenNoun)) return true;  // 5えん, 3にん
+  if (is_nounish(c) && is_nounish(p) && c != C::kNumber && p != C::kNumber) {
+    return morae(*prev.text) < 2 || morae(*cur.text) < 2;
+  }
+  return false;
+}
+
+char32_t last_kana(std::u32string_view t) {
+  return !t.empty() && is_kana(t.back()) ? t.back() : 0;
+}
+
+}  // namespace
+
+std::vector<SpacedWord> spaced_words(std::vector<Morpheme> ms) {
+  join_numbers(ms);
+  std::vector<SpacedWord> out;
+  std::u32string prev_text;
+  const Morpheme* prev = nullptr;
+  for (const Morpheme& m : ms) {
+    std::u32string text = written_kana(m, out.empty() ? 0 : last_kana(out.back().text));
+    if (text.empty()) continue;
+    if (prev != nullptr && joins({prev, &prev_text}, {&m, &text})) {
+      out.back().text += text;
+    } else {
+      out.push_back({text, out.empty() ? 0 : 1});
+    }
+    prev = &m;
+    prev_text = std::move(text);
+  }
+  space_punctuation(out);
+  return out;
+}
+
+std::vector<SpacedWord> kana_words(std::u32string_view line) {
+  std::vector<SpacedWord> out;
+  int blanks = 0;
+  bool in_word = false;
+  for (char32_t c : line) {
+    if (c == U' ' || c == U'　' || c == U'\t') {
+      ++blanks;
+      in_word = false;
+      continue;
+    }
+    if (!in_word) {
+      out.push_back({std::u32string(), out.empty() ? 0 : blanks});
+      in_word = true;
+      blanks = 0;
+    }
+    out.back().text += c;
+  }
+  space_punctuation(out);
+  return out;
+}
+
+void space_punctuation(std::vector<SpacedWord>& words) {
+  for (size_t w = 0; w < words.size(); ++w) {
+    std::u32string& t = words[w].text;
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+      if (blanks_after(t[i]) > 0 && !is_closing(t[i + 1])) {
+        SpacedWord rest{t.substr(i + 1), 0};
+        t.resize(i + 1);
+        words.insert(words.begin() + static_cast<std::ptrdiff_t>(w + 1), std::move(rest));
+        break;
+      }
+    }
+    // The text is re-read: the insertion may have moved it.
+    const std::u32string& now = words[w].text;
+    if (w + 1 < words.size() && !now.empty()) {
+      words[w + 1].blanks_before = std::max(words[w + 1].blanks_before, blanks_after(now.back()));
+    }
+  }
+}
+
+}  // namespace hapto
