@@ -101,7 +101,10 @@ class HaptoconvTest : public ::testing::Test {
 // A small document: 4 cells a line, 2 lines a page; page 1 ends by count, page 2 with a form
 // feed, page 3 has a line without an ending.
 const std::string kTiny = header("00020402") + "ABC\r\n K\r\nD\fEF";
-const std::string kTinyBrf = "ABC\r\n K\r\n\fD\r\n\fEF";
+// BRF ends the last page with a form feed too, for embossers.
+const std::string kTinyBrf = "ABC\r\n K\r\n\fD\r\n\fEF\r\n\f";
+// As older files have it, without that form feed.
+const std::string kTinyBrfUnended = "ABC\r\n K\r\n\fD\r\n\fEF";
 // The same in Unicode braille, written out from the dot numbers: A 1, B 12, C 14, K 13, D 145,
 // E 15, F 124, blank none.
 const std::string kTinyUnicode = "\u2801\u2803\u2809\n\u2800\u2805\n\f\u2819\n\f\u2811\u280b";
@@ -130,7 +133,7 @@ TEST_F(HaptoconvTest, WritesBrfAndUnicodeBraille) {
 }
 
 TEST_F(HaptoconvTest, ReadsBrfAndUnicodeBrailleBack) {
-  write("tiny.brf", kTinyBrf);
+  write("tiny.brf", kTinyBrfUnended);
   write("tiny.txt", kTinyUnicode);
   for (const auto& args :
        std::vector<std::vector<std::string>>{{"--format", "0402", "tiny.brf", "a.bse"},
@@ -140,6 +143,10 @@ TEST_F(HaptoconvTest, ReadsBrfAndUnicodeBrailleBack) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(read("a.bse"), kTiny);
   }
+  // The last form feed ends the document: the last line keeps its line end.
+  write("ended.brf", kTinyBrf);
+  EXPECT_EQ(run({"--format", "0402", "ended.brf", "e.bse"}).status, 0);
+  EXPECT_EQ(read("e.bse"), header("00030402") + "ABC\r\n K\r\nD\fEF\r\n");
   // Without a format the editor's own is the least a document gets.
   EXPECT_EQ(run({"tiny.brf", "b.bse"}).status, 0);
   EXPECT_EQ(read("b.bse").substr(0, 514), header("00023218"));
@@ -268,7 +275,9 @@ TEST_F(HaptoconvTest, RefusesBadInputAndWritesNothing) {
       {{"bad-byte.bse", "out.brf"},
        "haptoconv: bad-byte.bse: page 2, line 1: the byte 0x09 is no braille cell (cell 2)\n"},
       {{"long.bse", "out.pef"},
-       "haptoconv: long.bse: page 1, line 2: the line has 5 cells, more than the line width 4\n"},
+       "haptoconv: long.bse: page 1, line 2: the line has 5 cells, more than the line width 4; "
+       "a PEF row holds no more: give a wider format with --format LLPP, or shorten the line "
+       "(the editor's output screen lists such pages with V)\n"},
       {{"header.bse", "out.brf"},
        "haptoconv: header.bse: the header line is not 512 characters ending in the format "
        "digits\n"},
@@ -283,7 +292,7 @@ TEST_F(HaptoconvTest, RefusesBadInputAndWritesNothing) {
       {{"tiny.bse", "no-dir/out.brf"},
        "haptoconv: cannot write no-dir/out.brf: No such file or directory\n"},
       {{"tiny.bse", "out.doc"},
-       "haptoconv: out.doc: cannot tell its format: name it .bse, .brf, .pef or .txt\n"},
+       "haptoconv: out.doc: cannot tell its format: name it .bse, .brf, .pef, .txt or .html\n"},
       {{"tiny.bse", "-"}, "haptoconv: say the output format with --to for standard output\n"},
       {{"tiny.bse", "copy.bse"}, "haptoconv: both files are BASE documents: nothing to convert\n"},
       {{"tiny.bse", "tiny.bse"}, "haptoconv: both files are BASE documents: nothing to convert\n"},
@@ -291,16 +300,42 @@ TEST_F(HaptoconvTest, RefusesBadInputAndWritesNothing) {
       {{"dot7.txt", "out.bse"},
        "haptoconv: dot7.txt: kana text cannot be read back into braille (--unicode reads Unicode "
        "braille)\n"},
-      {{"x.pef", "out.bse"}, "haptoconv: x.pef: PEF files are written, not read\n"},
       {{"--format", "0402", "tiny.bse", "out.brf"},
-       "haptoconv: --format applies to BRF and Unicode braille input; a BASE document has its "
-       "own\n"},
+       "haptoconv: --format applies to BRF, Unicode braille and PEF input and to PEF and HTML "
+       "output; a BASE document has its own\n"},
+      // Options that do not fit the formats: nothing is written under a name of another format.
+      {{"--unicode", "tiny.bse", "out.bse"},
+       "haptoconv: out.bse: --unicode writes Unicode braille text, and the name says another "
+       "format (name it .txt)\n"},
+      {{"--unicode", "tiny.bse", "out.pef"},
+       "haptoconv: out.pef: --unicode writes Unicode braille text, and the name says another "
+       "format (name it .txt)\n"},
+      {{"--unicode", "tiny.bse", "out.brf"},
+       "haptoconv: out.brf: --unicode writes Unicode braille text, and the name says another "
+       "format (name it .txt)\n"},
+      {{"--unicode", "--to", "pef", "tiny.bse", "-"},
+       "haptoconv: --unicode writes Unicode braille text, which --to says it is not\n"},
+      {{"--unicode", "bad.brf", "out.bse"},
+       "haptoconv: bad.brf: --unicode reads Unicode braille text, and the name says another "
+       "format (name it .txt)\n"},
+      {{"--title", "T", "tiny.bse", "out.brf"},
+       "haptoconv: --title applies to PEF and HTML output\n"},
+      {{"--lang", "en", "tiny.bse", "x.txt"}, "haptoconv: --lang applies to PEF and HTML output\n"},
+      {{"--id", "x", "tiny.bse", "x.html"}, "haptoconv: --id applies to PEF output\n"},
+      {{"--cleanup", "tiny.bse", "x.pef"},
+       "haptoconv: --cleanup applies to the kana reading (.txt) and HTML output\n"},
+      {{"--lang", "ja jp", "tiny.bse", "x.pef"},
+       "haptoconv: --lang takes a language tag such as ja or en-GB, not \"ja jp\" (haptoconv "
+       "--help lists the options)\n"},
+      {{"tiny.bse", "x.html.htm", "--unicode"},
+       "haptoconv: x.html.htm: --unicode writes Unicode braille text, and the name says another "
+       "format (name it .txt)\n"},
       {{"--format", "321", "bad.brf", "out.bse"},
        "haptoconv: --format takes four digits LLPP (3218: 32 cells, 18 lines), not \"321\" "
        "(haptoconv --help lists the options)\n"},
       {{"--to", "doc", "tiny.bse", "-"},
-       "haptoconv: --to takes bse, brf, pef, txt or unicode, not \"doc\" (haptoconv --help lists "
-       "the options)\n"},
+       "haptoconv: --to takes bse, brf, pef, txt, html or unicode, not \"doc\" (haptoconv --help "
+       "lists the options)\n"},
       {{"--wide", "tiny.bse", "out.brf"},
        "haptoconv: unknown option --wide (haptoconv --help lists the options)\n"},
       {{"tiny.bse"},
@@ -332,8 +367,8 @@ TEST_F(HaptoconvTest, HelpListsEveryOption) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out.rfind("Usage: haptoconv [OPTIONS] IN OUT\n", 0), 0u) << o.out;
-  for (const char* word : {".bse", ".brf", ".pef", ".txt", "--unicode", "--to", "--format",
-                           "--title", "--id", "--cleanup", "--help", "\"-\""}) {
+  for (const char* word : {".bse", ".brf", ".pef", ".txt", ".html", "--unicode", "--to", "--format",
+                           "--title", "--id", "--lang", "--cleanup", "--help", "\"-\""}) {
     EXPECT_NE(o.out.find(word), std::string::npos) << word;
   }
 }
