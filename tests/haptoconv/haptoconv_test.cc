@@ -218,6 +218,14 @@ class PefSchemaTest : public HaptoconvTest {
         "xmllint --noout --relaxng " + schema_ + " " + (dir_ / name).string() + " >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
   }
+  // A haptoconv built without libxml2 says so for any PEF it is given.
+  bool reads_pef() {
+    write("probe.pef", "<x/>");
+    const bool built =
+        run({"probe.pef", "probe.bse"}).err.find("without libxml2") == std::string::npos;
+    fs::remove(dir_ / "probe.pef");
+    return built;
+  }
   std::string schema_;
 };
 
@@ -258,6 +266,138 @@ TEST_F(PefSchemaTest, TitleAndIdentifierFromTheCommandLine) {
   ASSERT_EQ(run({"tiny.bse", "a.pef"}).status, 0);
   ASSERT_EQ(run({"tiny.bse", "b.pef"}).status, 0);
   EXPECT_EQ(read("a.pef"), read("b.pef"));
+}
+
+TEST_F(PefSchemaTest, HostileTitlesAndNamesStayValid) {
+  write("tiny.bse", kTiny);
+  struct Case {
+    std::vector<std::string> args;
+    std::string title;  // what the title element holds; empty: none
+  };
+  const std::vector<Case> cases = {
+      {{"--title", "A\x01", "tiny.bse", "t.pef"}, "A"},
+      {{"--title", "\x1b[31m\x7f\xc2\x85x", "tiny.bse", "t.pef"}, "[31mx"},
+      {{"--title", "]]> \"q\" 'a' &amp;", "tiny.bse", "t.pef"},
+       "]]&gt; &quot;q&quot; 'a' &amp;amp;"},
+      {{"--title", "bad \xff\xfe utf-8 \xed\xa0\x80", "tiny.bse", "t.pef"},
+       "bad \uFFFD\uFFFD utf-8 \uFFFD\uFFFD\uFFFD"},
+      {{"--title", "\x01\x02", "--id", "\x03", "tiny.bse", "t.pef"}, ""},
+      {{"--lang", "en-GB", "--title", "<x>", "tiny.bse", "t.pef"}, "&lt;x&gt;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const Outcome o = run(c.args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string pef = read("t.pef");
+    EXPECT_TRUE(valid("t.pef")) << pef;
+    if (c.title.empty()) {
+      EXPECT_EQ(pef.find("<dc:title>"), std::string::npos) << pef;
+    } else {
+      EXPECT_NE(pef.find("<dc:title>" + c.title + "</dc:title>"), std::string::npos) << pef;
+    }
+  }
+  EXPECT_NE(read("t.pef").find("<dc:language>en-GB</dc:language>"), std::string::npos);
+  // Default titles from file names: UTF-8 as it is, Shift-JIS (点字メモ) converted, bytes that
+  // are neither replaced, controls dropped.
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"点字 & <メモ>", "点字 &amp; &lt;メモ&gt;"},
+      {"\x93\x5f\x8e\x9a\x83\x81\x83\x82", "点字メモ"},
+      {"caf\xe9\x01", "caf\uFFFD"},
+  };
+  for (const auto& [name, title] : names) {
+    SCOPED_TRACE(title);
+    write(name + ".bse", kTiny);
+    ASSERT_EQ(run({name + ".bse", "n.pef"}).status, 0);
+    EXPECT_TRUE(valid("n.pef"));
+    EXPECT_NE(read("n.pef").find("<dc:title>" + title + "</dc:title>"), std::string::npos)
+        << read("n.pef");
+  }
+}
+
+TEST_F(PefSchemaTest, ReadsPefBackPageByPage) {
+  if (!reads_pef()) GTEST_SKIP() << "this haptoconv was built without libxml2";
+  // Every written PEF reads back to the same document: the sample by its count and form feeds,
+  // the tiny one with its last line ended.
+  write("sample.bse", read_file(kSample));
+  ASSERT_EQ(run({"sample.bse", "s.pef"}).status, 0);
+  ASSERT_EQ(run({"s.pef", "back.bse"}).status, 0);
+  EXPECT_EQ(read("back.bse"), read_file(kSample));
+  write("tiny.bse", kTiny);
+  ASSERT_EQ(run({"tiny.bse", "t.pef"}).status, 0);
+  ASSERT_EQ(run({"t.pef", "t.bse"}).status, 0);
+  EXPECT_EQ(read("t.bse"), header("00030402") + "ABC\r\n K\r\nD\fEF\r\n");
+  // Two volumes of two sections, pages of their own sizes; the widest volume gives the format.
+  const std::string c = "\u2801", k = "\u2805";  // A, K
+  const std::string head =
+      "<?xml version=\"1.0\"?>\n<pef version=\"2008-1\" xmlns=\"http://www.daisy.org/ns/2008/pef\">"
+      "<head><meta xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>application/x-pef+xml"
+      "</dc:format><dc:identifier>x</dc:identifier></meta></head><body>\n";
+  write("multi.pef", head + "<volume cols=\"3\" rows=\"2\" rowgap=\"0\" duplex=\"false\">" +
+                         "<section><page><row>" + c + c + "</row><row>" + k +
+                         "</row></page></section><section><page><row>" + k +
+                         "</row></page><page/></section></volume>\n"
+                         "<volume cols=\"5\" rows=\"3\" rowgap=\"0\" duplex=\"false\"><section>"
+                         "<page><row/><row>" +
+                         c + "</row></page></section></volume></body></pef>\n");
+  EXPECT_TRUE(valid("multi.pef"));
+  const Outcome o = run({"multi.pef", "m.bse"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(read("m.bse"), header("00040503") + "AA\r\nK\fK\f\f\r\nA\r\n");
+  ASSERT_EQ(run({"--format", "0402", "multi.pef", "f.bse"}).status, 0);
+  EXPECT_EQ(read("f.bse"), header("00040402") + "AA\r\nK\r\nK\f\f\r\nA\r\n");
+  ASSERT_EQ(run({"multi.pef", "m.brf"}).status, 0);
+  EXPECT_EQ(read("m.brf"), "AA\r\nK\r\n\fK\r\n\f\r\n\f\r\nA\r\n\f");
+}
+
+TEST_F(PefSchemaTest, RefusesPefThatBaseCannotKeep) {
+  if (!reads_pef()) GTEST_SKIP() << "this haptoconv was built without libxml2";
+  write("sample.bse", read_file(kSample));
+  ASSERT_EQ(run({"sample.bse", "s.pef"}).status, 0);
+  const std::string pef = read("s.pef");
+  auto with = [&](const std::string& from, const std::string& to, size_t after = 0) {
+    std::string s = pef;
+    const size_t at = s.find(from, after);
+    s.replace(at, from.size(), to);
+    return s;
+  };
+  // The second row of the second page, written on line 32 of the file.
+  const size_t page2 = pef.find("<page>", pef.find("<page>") + 1);
+  const size_t row2 = pef.find("<row>", pef.find("<row>", page2) + 1);
+  struct Case {
+    std::string name, content, message;
+  };
+  const std::vector<Case> cases = {
+      {"cut.pef", pef.substr(0, 200),
+       "haptoconv: cut.pef: line 5: not well-formed XML: Premature end of data in tag format "
+       "line 5\n"},
+      {"html.pef", "<html><body/></html>",
+       "haptoconv: html.pef: line 1: not a PEF document (its root is no pef element in the PEF "
+       "namespace)\n"},
+      {"gap.pef", with("rowgap=\"0\"", "rowgap=\"4\""),
+       "haptoconv: gap.pef: volume 1 (line 12): a row gap of 4 cannot be kept: BASE has no space "
+       "between rows\n"},
+      {"duplex.pef", with("duplex=\"false\"", "duplex=\"true\""),
+       "haptoconv: duplex.pef: volume 1 (line 12): a duplex layout cannot be kept: BASE has no "
+       "sides of a sheet (set duplex=\"false\" to read it page by page)\n"},
+      {"rowgap.pef", with("<row>", "<row rowgap=\"1\">", row2),
+       "haptoconv: rowgap.pef: volume 1, page 2, row 2 (line 32): a row gap of 1 cannot be kept: "
+       "BASE has no space between rows\n"},
+      {"dots8.pef", with("<row>", "<row>\u28c0", row2),
+       "haptoconv: dots8.pef: volume 1, page 2, row 2 (line 32): the cell U+28C0 has dots 7 or "
+       "8, which BASE cannot hold (cell 1)\n"},
+      {"letter.pef", with("<row>", "<row>\u2801a", row2),
+       "haptoconv: letter.pef: volume 1, page 2, row 2 (line 32): the character U+0061 is no "
+       "braille cell (cell 2)\n"},
+  };
+  for (const Case& c : cases) write(c.name, c.content);
+  const std::set<std::string> before = names();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = run({c.name, "out.bse"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, c.message);
+    EXPECT_EQ(names(), before);
+  }
 }
 
 TEST_F(HaptoconvTest, RefusesBadInputAndWritesNothing) {
