@@ -6,7 +6,7 @@
 namespace hapto {
 namespace {
 
-constexpr double kLineHeight = kLineMargin * 2 + kDotPitch * 2 + kDotRadius * 2;  // 8 mm
+constexpr double kLineHeight = kLineMargin * 2 + kDotPitch * 2 + kDotRadius * 2;  // 8.5 mm
 constexpr double kSheetWidth = 194.0;   // A4 less 8 mm margins
 constexpr double kSheetHeight = 281.0;  // the same, down
 constexpr double kKanaHeight = 4.5;     // the print line under each braille line
