@@ -41,8 +41,7 @@ TEST(PageView, DrawsEachDotWherePaperBrailleHasIt) {
             (std::vector<std::string>{"1.75,1.75", "13.75,4.25", "16.25,1.75", "16.25,4.25",
                                       "16.25,6.75"}));
   // True size: a mm in the picture is a mm on the sheet; four cells are 26 mm wide.
-  EXPECT_NE(html.find("viewBox=\"0 0 26 8.5\" width=\"26mm\" height=\"8.5mm\""),
-            std::string::npos)
+  EXPECT_NE(html.find("viewBox=\"0 0 26 8.5\" width=\"26mm\" height=\"8.5mm\""), std::string::npos)
       << html;
 }
 
@@ -76,8 +75,7 @@ TEST(PageView, AWideFormatIsDrawnSmallerToFitASheet) {
   EXPECT_NE(html.find("viewBox=\"0 0 386 8.5\" width=\"194mm\""), std::string::npos) << html;
   // A line wider than the format widens the picture rather than being cut.
   const BrailleText wide = parsed("00010202", "ABCD\r\n");
-  EXPECT_NE(write_page_view(wide, {}, PageViewInfo{}).find("viewBox=\"0 0 26 "),
-            std::string::npos);
+  EXPECT_NE(write_page_view(wide, {}, PageViewInfo{}).find("viewBox=\"0 0 26 "), std::string::npos);
 }
 
 }  // namespace
