@@ -1,6 +1,7 @@
 #include "pef_reader.hh"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -177,6 +178,9 @@ bool pef_reading_built() {
 std::optional<FormatError> parse_pef(std::string_view file, const std::optional<PageFormat>& fmt,
                                      BrailleText& out) {
   out = BrailleText{};
+  if (file.size() > static_cast<size_t>(INT_MAX)) {
+    return FormatError{0, 0, "the file is too large for a PEF document"};
+  }
   xmlResetLastError();
   // No network, no DTD and no entity expansion: the file is data, never a fetch.
   xmlDoc* doc = xmlReadMemory(file.data(), static_cast<int>(file.size()), nullptr, nullptr,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/editor_fixture.hh"
@@ -16,8 +17,9 @@ class ExportDialog : public test::EditorFixture {
   void SetUp() override {
     EditorFixture::SetUp();
     std::string cat = "#99\n";
-    for (int n = 1; n <= 170; ++n) {
-      cat += "<M" + std::to_string(n) + (n == 166 ? " %s" : n == 167 ? " %d %d" : "") + ">\n";
+    for (int n = 1; n <= 300; ++n) {
+      const bool place = n == 167 || n == 290 || n == 291;
+      cat += "<M" + std::to_string(n) + (n == 166 ? " %s" : place ? " %d %d" : "") + ">\n";
     }
     tmp.write("naming.msg", cat);
     ASSERT_TRUE(ed->msg.open(tmp.path("naming.msg")));
@@ -100,6 +102,21 @@ TEST_F(ExportDialog, ExistingFileAndBadDocumentsWriteNothing) {
   EXPECT_EQ(bad->line, 1);
   bad = export_image("not a document", ExportKind::kBrf, ed->dict, false, "doc", out);
   ASSERT_TRUE(bad);
+
+  // In the dialog, the PEF refusal names the place and the keys that mend it (message 290);
+  // BRF of the same document is written.
+  const std::string wide_line(40, 'C');  // the fixture's format has 32 cells
+  open_document("AB\r\n" + wide_line + "\r\n");
+  kbd.push("p");
+  kbd.push_line(tmp.path("wide.pef"));
+  con.take();
+  export_dialog(*ed);
+  EXPECT_NE(con.text.find("<M290 1 2>"), std::string::npos) << con.text;
+  EXPECT_FALSE(std::filesystem::exists(tmp.path("wide.pef")));
+  kbd.push("b");
+  kbd.push_line(tmp.path("wide.brf"));
+  export_dialog(*ed);
+  EXPECT_EQ(tmp.read("wide.brf"), "AB\r\n" + wide_line + "\r\n\f");
 
   kbd.push("x");  // no format: no name is asked for
   kbd.push_line(tmp.path("never.brf"));
