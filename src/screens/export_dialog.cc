@@ -1,8 +1,8 @@
 #include "screens/export_dialog.hh"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "app/editor.hh"
@@ -112,7 +112,8 @@ void export_dialog(Editor& ed) {
   if (auto bad =
           export_image(image, kind, ed.dict, ed.reading.cleanup, title_of(ed.base_name), out)) {
     // Only PEF limits the line width; F widens the format, V lists the pages to shorten.
-    const bool wide = kind == ExportKind::kPef && bad->what.find("line width") != std::string::npos;
+    BrailleText doc;
+    const bool wide = kind == ExportKind::kPef && !parse_base(image, doc) && check_line_width(doc);
     ed.show_message_format(wide ? msg::kExportTooWide : msg::kExportRefused,
                            {bad->page, bad->line});
     return;

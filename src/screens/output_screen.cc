@@ -261,6 +261,7 @@ void output_screen(Editor& ed) {
       o.spool.clear();
     }
   }
+  if (!o.spool.empty()) ::unlink(o.spool.c_str());  // a key that left before the copy ran
   o.command.clear();
 }
 
