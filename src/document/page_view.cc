@@ -86,7 +86,8 @@ std::string write_page_view(const BrailleText& text,
   const std::string lang = is_language_tag(info.language) ? info.language : "ja";
   std::string out = "<!DOCTYPE html>\n<html lang=\"" + lang +
                     "\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + title + "</title>\n" +
-                    style(scale) + "</head>\n<body>\n<h1>" + title + "</h1>\n";
+                    style(scale) + "</head>\n<body>\n";
+  if (!title.empty()) out += "<h1>" + title + "</h1>\n";
   for (size_t p = 0; p < pages.size(); ++p) {
     const std::string n = std::to_string(p + 1);
     out += "<section class=\"page\" aria-labelledby=\"p" + n + "\">\n<h2 id=\"p" + n + "\">" + n +

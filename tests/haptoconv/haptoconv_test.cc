@@ -314,6 +314,27 @@ TEST_F(PefSchemaTest, HostileTitlesAndNamesStayValid) {
   }
 }
 
+TEST_F(PefSchemaTest, WideLinesGoEverywhereButIntoANarrowPef) {
+  // Line 2 has 5 cells in a 4-cell format: BRF, Unicode, kana and HTML keep it; PEF takes it
+  // with a format that holds it.
+  write("long.bse", header("00010402") + "ABCD\r\nABCDE\r\n");
+  for (const std::string out : {"l.brf", "l.txt", "l.html"}) {
+    SCOPED_TRACE(out);
+    const Outcome o = run({"long.bse", out});
+    EXPECT_EQ(o.status, 0) << o.err;
+  }
+  EXPECT_EQ(read("l.brf"), "ABCD\r\nABCDE\r\n\f");
+  EXPECT_EQ(run({"--unicode", "long.bse", "u.txt"}).status, 0);
+  ASSERT_EQ(run({"--format", "0502", "long.bse", "l.pef"}).status, 0);
+  EXPECT_TRUE(valid("l.pef"));
+  EXPECT_NE(read("l.pef").find("<volume cols=\"5\" rows=\"2\""), std::string::npos);
+  // The same format pages the HTML view, which takes the language too.
+  ASSERT_EQ(run({"--format", "0501", "--lang", "en", "long.bse", "p.html"}).status, 0);
+  const std::string html = read("p.html");
+  EXPECT_NE(html.find("<html lang=\"en\">"), std::string::npos);
+  EXPECT_NE(html.find("<h2 id=\"p2\">"), std::string::npos);
+}
+
 TEST_F(PefSchemaTest, ReadsPefBackPageByPage) {
   if (!reads_pef()) GTEST_SKIP() << "this haptoconv was built without libxml2";
   // Every written PEF reads back to the same document: the sample by its count and form feeds,
