@@ -162,6 +162,10 @@ inline constexpr int kNothingToRedo = 179;
 inline constexpr int kHistorySetAside = 180;
 inline constexpr int kHistoryLost = 181;
 inline constexpr int kStepNames = 190;  // + the kind of the step
+// Output screen E to PEF, and C to a printer.
+inline constexpr int kExportTooWide = 290;  // %d %d: page and line wider than the format
+inline constexpr int kPrintRefused = 291;   // %d %d: page and line of the bad place
+inline constexpr int kPrintFailed = 292;    // the temporary file for the spooler
 }  // namespace msg
 
 // Numbers of the guide catalogue's texts (the braille display's lines).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/sjis_text.hh"
+
 namespace hapto {
 
 namespace {
@@ -43,6 +45,12 @@ std::optional<FormatError> too_long(const PageFormat& fmt, const std::string& ce
   return std::nullopt;
 }
 
+// Whether the line ends its page, by a form feed or by count.
+bool ends_page(const BrailleText& text, const BodyLine& l) {
+  return l.end == LineEnd::kFormFeed ||
+         (l.end == LineEnd::kCrLf && fills_page(text.format, l.line));
+}
+
 // A line as a line-text file holds it, before the format pages it.
 struct RawLine {
   std::string cells;
@@ -53,7 +61,8 @@ struct RawLine {
 
 struct RawPage {
   std::vector<RawLine> lines;
-  bool closed = false;  // a form feed ended it
+  bool closed = false;     // a form feed ended it
+  bool ends_file = false;  // that form feed was the last byte of a BRF file
 };
 
 // Splits a line-text file into pages and lines of cell codes.
@@ -89,7 +98,11 @@ class LineTextReader {
       }
     }
     if (!cells_.empty()) end_line(LineEnd::kNone);
-    if (pages_.back().lines.empty()) pages_.pop_back();
+    if (pages_.back().lines.empty()) {
+      pages_.pop_back();
+      // BRF ends its last page with a form feed too: that one ends the document, not its line.
+      if (kind_ == LineText::kBrf && !pages_.empty()) pages_.back().ends_file = true;
+    }
     return std::nullopt;
   }
 
@@ -163,9 +176,27 @@ void place_lines(std::vector<BodyLine>& lines, const PageFormat& fmt) {
   }
 }
 
-void append_xml_text(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
+// Characters that XML 1.0 cannot hold, and the controls that no title needs.
+bool dropped_in_xml(unsigned cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xFFFE || cp == 0xFFFF;
+}
+
+}  // namespace
+
+std::string xml_text(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    unsigned cp = 0;
+    const size_t n = utf8_sequence(text, i, cp);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is no UTF-8
+      ++i;
+      continue;
+    }
+    const std::string_view ch = text.substr(i, n);
+    i += n;
+    if (dropped_in_xml(cp)) continue;
+    switch (cp) {
       case '&':
         out += "&amp;";
         break;
@@ -175,13 +206,15 @@ void append_xml_text(std::string& out, std::string_view text) {
       case '>':
         out += "&gt;";
         break;
+      case '"':
+        out += "&quot;";
+        break;
       default:
-        out.push_back(c);
+        out += ch;
     }
   }
+  return out;
 }
-
-}  // namespace
 
 std::string unicode_cell(uint8_t code) {
   const size_t dots = kCellOfDots.find(static_cast<char>(code));
@@ -191,6 +224,11 @@ std::string unicode_cell(uint8_t code) {
   s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
   s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   return s;
+}
+
+unsigned cell_dots(uint8_t code) {
+  const size_t dots = kCellOfDots.find(static_cast<char>(code));
+  return dots == std::string_view::npos ? 0 : static_cast<unsigned>(dots);
 }
 
 uint8_t cell_of_unicode_dots(unsigned dots) {
@@ -215,7 +253,6 @@ std::optional<FormatError> parse_base(std::string_view file, BrailleText& out) {
   int page = 0, line = 0;
   std::string cells;
   auto finish = [&](LineEnd end) -> std::optional<FormatError> {
-    if (auto e = too_long(out.format, cells, page + 1, line + 1)) return e;
     out.lines.push_back(BodyLine{std::move(cells), end, page, line});
     cells.clear();
     if (end == LineEnd::kFormFeed || fills_page(out.format, line)) {
@@ -245,10 +282,7 @@ std::optional<FormatError> parse_base(std::string_view file, BrailleText& out) {
                           std::to_string(cells.size() + 1) + ")");
     }
   }
-  if (!cells.empty()) {
-    if (auto e = too_long(out.format, cells, page + 1, line + 1)) return e;
-    out.lines.push_back(BodyLine{std::move(cells), LineEnd::kNone, page, line});
-  }
+  if (!cells.empty()) out.lines.push_back(BodyLine{std::move(cells), LineEnd::kNone, page, line});
   return std::nullopt;
 }
 
@@ -308,6 +342,11 @@ std::string write_line_text(const BrailleText& text, LineText kind) {
         break;
     }
   }
+  // An embosser keeps the last sheet until a form feed comes, so BRF ends the last page too.
+  if (kind == LineText::kBrf && !text.lines.empty() && !ends_page(text, text.lines.back())) {
+    if (text.lines.back().end == LineEnd::kNone) out += eol;
+    out += '\f';
+  }
   return out;
 }
 
@@ -350,7 +389,7 @@ std::optional<FormatError> parse_line_text(std::string_view file, LineText kind,
       const RawLine& r = p.lines[i];
       if (auto e = too_long(out.format, r.cells, r.page, r.line)) return e;
       LineEnd end = r.end;
-      if (p.closed && i + 1 == p.lines.size() && end == LineEnd::kCrLf &&
+      if (p.closed && !p.ends_file && i + 1 == p.lines.size() && end == LineEnd::kCrLf &&
           !fills_page(out.format, line)) {
         end = LineEnd::kFormFeed;
       }
@@ -375,7 +414,36 @@ std::vector<std::vector<std::string>> pages_of(const BrailleText& text) {
   return pages;
 }
 
-std::string write_pef(const BrailleText& text, const PefInfo& info) {
+bool is_language_tag(std::string_view tag) {
+  // xsd:language: 1-8 letters, then any number of "-" and 1-8 letters or digits.
+  size_t part = 0;
+  bool first = true;
+  for (size_t i = 0; i <= tag.size(); ++i) {
+    if (i == tag.size() || tag[i] == '-') {
+      if (part == 0 || part > 8) return false;
+      part = 0;
+      first = false;
+      continue;
+    }
+    const char c = tag[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && (first || c < '0' || c > '9')) return false;
+    ++part;
+  }
+  return true;
+}
+
+std::optional<FormatError> check_line_width(const BrailleText& text) {
+  for (const BodyLine& l : text.lines) {
+    if (auto e = too_long(text.format, l.cells, l.page + 1, l.line + 1)) return e;
+  }
+  return std::nullopt;
+}
+
+std::optional<FormatError> write_pef(const BrailleText& text, const PefInfo& info,
+                                     std::string& out) {
+  // A row holds at most cols cells: a wider line has no place in the file.
+  if (auto e = check_line_width(text)) return e;
   const auto pages = pages_of(text);
   size_t cols = static_cast<size_t>(std::max<int>(text.format.line_width, 0));
   size_t rows = static_cast<size_t>(std::max<int>(text.format.lines_per_page, 0));
@@ -388,24 +456,21 @@ std::string write_pef(const BrailleText& text, const PefInfo& info) {
   }
   cols = std::max<size_t>(cols, 1);
   rows = std::max<size_t>(rows, 1);
+  std::string id = xml_text(info.identifier);
+  if (id.empty()) id = pef_identifier(write_base(text));
+  const std::string title = xml_text(info.title);
 
-  std::string out =
+  out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<pef version=\"2008-1\" xmlns=\"http://www.daisy.org/ns/2008/pef\">\n"
       "  <head>\n"
       "    <meta xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
       "      <dc:format>application/x-pef+xml</dc:format>\n"
-      "      <dc:identifier>";
-  append_xml_text(out, info.identifier);
-  out += "</dc:identifier>\n";
-  if (!info.title.empty()) {
-    out += "      <dc:title>";
-    append_xml_text(out, info.title);
-    out += "</dc:title>\n";
-  }
-  out += "      <dc:language>";
-  append_xml_text(out, info.language);
-  out += "</dc:language>\n    </meta>\n  </head>\n  <body>\n";
+      "      <dc:identifier>" +
+      id + "</dc:identifier>\n";
+  if (!title.empty()) out += "      <dc:title>" + title + "</dc:title>\n";
+  out += "      <dc:language>" + (is_language_tag(info.language) ? info.language : "ja") +
+         "</dc:language>\n    </meta>\n  </head>\n  <body>\n";
   out += "    <volume cols=\"" + std::to_string(cols) + "\" rows=\"" + std::to_string(rows) +
          "\" rowgap=\"0\" duplex=\"false\">\n      <section>\n";
   for (const auto& p : pages) {
@@ -418,7 +483,12 @@ std::string write_pef(const BrailleText& text, const PefInfo& info) {
     out += "        </page>\n";
   }
   out += "      </section>\n    </volume>\n  </body>\n</pef>\n";
-  return out;
+  return std::nullopt;
+}
+
+void repage(BrailleText& text, const PageFormat& fmt) {
+  text.format = fmt;
+  place_lines(text.lines, fmt);
 }
 
 // 64-bit FNV-1a of the document's bytes.

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace hapto {
 
@@ -43,6 +44,50 @@ std::string utf8_to_sjis(std::string_view utf8) {
   if (done == static_cast<size_t>(-1)) return std::string();
   out.resize(out.size() - out_left);
   return out;
+}
+
+size_t utf8_sequence(std::string_view text, size_t i, unsigned& cp) {
+  const uint8_t b = static_cast<uint8_t>(text[i]);
+  size_t n = 0;
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+    cp = b & 0x1Fu;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    cp = b & 0x0Fu;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    cp = b & 0x07u;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    const uint8_t c = static_cast<uint8_t>(text[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3Fu);
+  }
+  static constexpr unsigned kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+bool is_utf8(std::string_view text) {
+  unsigned cp = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = utf8_sequence(text, i, cp);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string name_to_utf8(std::string_view name) {
+  return is_utf8(name) ? std::string(name) : sjis_to_utf8(name);
 }
 
 }  // namespace hapto

@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "common/key.hh"
 #include "context/editor.hh"
+#include "document/page_view.hh"
 #include "platform/sjis_text.hh"
 #include "platform/whole_file.hh"
 #include "translate/reading_text.hh"
@@ -11,13 +15,13 @@
 namespace hapto {
 namespace {
 
-// The document's name without its folder and extension: the PEF title.
+// The document's name without its folder and extension, as UTF-8: the PEF and HTML title.
 std::string title_of(const std::string& name) {
   const size_t slash = name.rfind('/');
   std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
   const size_t dot = leaf.rfind('.');
   if (dot != std::string::npos && dot > 0) leaf.resize(dot);
-  return leaf;
+  return name_to_utf8(leaf);
 }
 
 bool kind_of_key(int key, ExportKind& kind) {
@@ -37,6 +41,10 @@ bool kind_of_key(int key, ExportKind& kind) {
     case 'K':
     case 'k':
       kind = ExportKind::kKana;
+      return true;
+    case 'H':
+    case 'h':
+      kind = ExportKind::kHtml;
       return true;
     default:
       return false;
@@ -61,12 +69,19 @@ std::optional<FormatError> export_image(std::string_view base_image, ExportKind 
       PefInfo info;
       info.title = title;
       info.identifier = pef_identifier(write_base(doc));
-      out = write_pef(doc, info);
-      break;
+      return write_pef(doc, info, out);
     }
     case ExportKind::kKana:
       out = sjis_to_utf8(reading_text(dict, pages_of(doc), cleanup));
       break;
+    case ExportKind::kHtml: {
+      auto kana = reading_lines(dict, pages_of(doc), cleanup);
+      for (auto& page : kana) {
+        for (auto& line : page) line = sjis_to_utf8(line);
+      }
+      out = write_page_view(doc, kana, PageViewInfo{title, "ja"});
+      break;
+    }
   }
   return std::nullopt;
 }
@@ -95,7 +110,11 @@ void export_dialog(Editor& ed) {
   std::string out;
   if (auto bad =
           export_image(image, kind, ed.dict, ed.reading.cleanup, title_of(ed.base_name), out)) {
-    ed.show_message_format(msg::kExportRefused, {bad->page, bad->line});
+    // Only PEF limits the line width; F widens the format, V lists the pages to shorten.
+    BrailleText doc;
+    const bool wide = kind == ExportKind::kPef && !parse_base(image, doc) && check_line_width(doc);
+    ed.show_message_format(wide ? msg::kExportTooWide : msg::kExportRefused,
+                           {bad->page, bad->line});
     return;
   }
   if (replace_whole(name, out) != 0) {
@@ -103,6 +122,40 @@ void export_dialog(Editor& ed) {
     return;
   }
   ed.show_message_format(msg::kExported, {FmtArg::native(name)});
+}
+
+std::string printer_copy_file(Editor& ed) {
+  // C works on the saved file; the embosser gets its pages, not the BASE header.
+  std::string image;
+  if (read_whole(ed.base_name, image) != 0) {
+    ed.show_message(msg::kPrintFailed);
+    return {};
+  }
+  BrailleText doc;
+  if (auto bad = parse_base(image, doc)) {
+    ed.show_message_format(msg::kPrintRefused, {bad->page, bad->line});
+    return {};
+  }
+  const std::string brf = write_line_text(doc, LineText::kBrf);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path =
+      std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/hapto-print-XXXXXX";
+  // Only this temporary file is written: a kill before the caller removes it leaves it in
+  // the temporary folder, and the document as it was.
+  const int fd = ::mkstemp(path.data());
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < brf.size();) {
+    const ssize_t n = ::write(fd, brf.data() + done, brf.size() - done);
+    ok = n > 0 || (n < 0 && errno == EINTR);
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (!ok) {
+    if (fd >= 0) ::unlink(path.c_str());
+    ed.show_message(msg::kPrintFailed);
+    return {};
+  }
+  return path;
 }
 
 }  // namespace hapto

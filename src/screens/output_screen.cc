@@ -1,5 +1,7 @@
 #include "screens/output_screen.hh"
 
+#include <unistd.h>
+
 #include <string>
 
 #include "common/key.hh"
@@ -32,6 +34,7 @@ struct OutputKey {
   int key = 0;
   std::string command;  // a command for the interpreter, emptied after every key
   TransferOutcome transfer = TransferOutcome::kNothing;  // what the last page transfer came to
+  std::string spool;  // a temporary file the command prints, removed after it ran
 };
 
 int upper(int k) {
@@ -175,7 +178,12 @@ After act(OutputKey& o) {
       ed.show_message(msg::kCopyDestinationPrompt);
       std::string destination;
       ed.read_text_line(destination);
-      o.command = copy_command(ed.base_name, destination);
+      if (!is_printer_name(destination)) {
+        o.command = copy_command(ed.base_name, destination);  // a file or folder: byte for byte
+      } else {
+        o.spool = printer_copy_file(ed);
+        if (!o.spool.empty()) o.command = copy_command(o.spool, destination);
+      }
       return After::kNextKey;
     }
     case 'D':
@@ -219,7 +227,7 @@ After act(OutputKey& o) {
 
 void output_screen(Editor& ed) {
   LoopState& lp = ed.loop;
-  OutputKey o{ed, 0, {}, TransferOutcome::kNothing};
+  OutputKey o{ed, 0, {}, TransferOutcome::kNothing, {}};
   screen_entry(ed);
   for (;;) {
     // Every key of this screen comes from the keyboard, never the display; the function keys
@@ -248,7 +256,12 @@ void output_screen(Editor& ed) {
       ed.commands().run(o.command);
       ed.watch.forget_screen();  // the command wrote over the screen
     }
+    if (!o.spool.empty()) {
+      ::unlink(o.spool.c_str());
+      o.spool.clear();
+    }
   }
+  if (!o.spool.empty()) ::unlink(o.spool.c_str());  // a key that left before the copy ran
   o.command.clear();
 }
 

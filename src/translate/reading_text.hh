@@ -12,4 +12,8 @@ namespace hapto {
 std::string reading_text(const Dictionaries& d, const std::vector<std::vector<std::string>>& pages,
                          bool cleanup);
 
+// The same readings line by line, page by page (Shift-JIS).
+std::vector<std::vector<std::string>> reading_lines(
+    const Dictionaries& d, const std::vector<std::vector<std::string>>& pages, bool cleanup);
+
 }  // namespace hapto

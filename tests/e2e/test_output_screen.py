@@ -286,13 +286,15 @@ class Commands(OutputScreenTest):
                 self.assertFalse(os.path.exists(ed.path("pwned")))
                 self.assertFalse(os.path.exists(ed.path("pwned.bse")))
 
-    def test_printer_names_go_to_the_spooler_raw(self):
-        # A stand-in for the spooler, first on the path, records how it was called.
+    def test_printer_names_go_to_the_spooler_raw_as_brf(self):
+        # A stand-in for the spooler, first on the path, records how it was called and what
+        # it was given to print.
         fake = tempfile.mkdtemp(prefix="hapto-lp-")
         self.addCleanup(shutil.rmtree, fake, True)
         log = os.path.join(fake, "lp.log")
+        printed = os.path.join(fake, "printed")
         with open(os.path.join(fake, "lp"), "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > %s\n' % log)
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > %s\ncat -- "$4" > %s\n' % (log, printed))
         os.chmod(os.path.join(fake, "lp"), stat.S_IRWXU)
         old_path = os.environ.get("PATH", "")
         os.environ["PATH"] = fake + ":" + old_path
@@ -300,12 +302,19 @@ class Commands(OutputScreenTest):
             ed = self.open()
         finally:
             os.environ["PATH"] = old_path
+        # The embosser gets the body, every page ended by a form feed, and no BASE header.
+        want = b"P1A\r\nP1B\r\nP1C\r\n\fP2A\r\nP2B\r\n\fP3A\r\nP3B\r\nP3C\r\n\fP4A\r\n\f"
         for typed in ("lpt1", "PRN"):
             with self.subTest(typed=typed):
                 self.output(ed, "C", typed)
                 ed.keys("Tab")
                 with open(log) as f:
-                    self.assertEqual(f.read().split("\n")[:4], ["-o", "raw", "--", "doc.bse"])
+                    args = f.read().split("\n")[:4]
+                self.assertEqual(args[:3], ["-o", "raw", "--"])
+                self.assertFalse(os.path.exists(args[3]))  # removed after the copy
+                with open(printed, "rb") as f:
+                    brf = f.read()
+                self.assertEqual(brf, want)
                 os.remove(log)
 
     def test_directory_entry(self):

@@ -246,8 +246,20 @@ class Export(Screens):
         ed.type("out.brf")
         ed.keys("Enter")
         self.assertShown(ed.screen(), 166, "out.brf")
-        self.assertEqual(ed.read("out.brf"), b"ZB\r\nCD\r\nEF\r\n")
+        # BRF ends the last page too, for embossers.
+        self.assertEqual(ed.read("out.brf"), b"ZB\r\nCD\r\nEF\r\n\f")
         self.assertEqual(ed.read("doc.bse"), DOC)
+        # H: the page view, each line drawn and its kana as text.
+        ed.type("E")
+        self.assertShown(ed.screen(), 164)
+        ed.type("h")
+        ed.type("out.html")
+        ed.keys("Enter")
+        self.assertShown(ed.screen(), 166, "out.html")
+        page = ed.read("out.html").decode("utf-8")
+        self.assertTrue(page.startswith("<!DOCTYPE html>"))
+        self.assertEqual(page.count("<svg"), 3)
+        self.assertNotIn("<script", page)
 
 
 if __name__ == "__main__":

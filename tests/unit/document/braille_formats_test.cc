@@ -92,8 +92,6 @@ TEST(ParseBase, RefusesBadInputWithItsPlace) {
       {"tab on page 2 line 2", header("00020402") + "A\r\nB\r\nC\r\nD\tE\r\n", 2, 2, "0x09"},
       {"lower case letter", header("00013218") + "Ab", 1, 1, "0x62"},
       {"lone CR", header("00013218") + "A\rB", 1, 1, "0x0D"},
-      {"line longer than 4", header("00010402") + "ABCD\r\nABCDE\r\n", 1, 2, "line width 4"},
-      {"last line longer", header("00010402") + "ABCD\fABCDE", 2, 1, "5 cells"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,30 +104,60 @@ TEST(ParseBase, RefusesBadInputWithItsPlace) {
   }
 }
 
+TEST(ParseBase, KeepsLinesWiderThanTheFormatForTheFormatsThatCanHoldThem) {
+  struct Case {
+    const char* name;
+    std::string file;
+    int page, line;
+  };
+  const std::vector<Case> cases = {
+      {"line longer than 4", header("00010402") + "ABCD\r\nABCDE\r\n", 1, 2},
+      {"last line longer", header("00010402") + "ABCD\fABCDE", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BrailleText t = parsed_base(c.file);
+    EXPECT_EQ(write_base(t), c.file);
+    EXPECT_NE(write_line_text(t, LineText::kBrf).find("ABCDE\r\n\f"), std::string::npos);
+    const auto e = check_line_width(t);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->page, c.page);
+    EXPECT_EQ(e->line, c.line);
+    EXPECT_NE(e->what.find("5 cells, more than the line width 4"), std::string::npos) << e->what;
+    std::string pef = "untouched";
+    EXPECT_TRUE(write_pef(t, PefInfo{}, pef));
+  }
+}
+
 TEST(ParseBase, WidthZeroSetsNoBound) {
   const BrailleText t = parsed_base(header("00010000") + std::string(120, 'A') + "\r\n");
   ASSERT_EQ(t.lines.size(), 1u);
   EXPECT_EQ(t.lines[0].cells.size(), 120u);
 }
 
-// BASE bodies (format 4 cells, 2 lines per page) with the BRF they give; each reads back to the
-// same BASE file.
+// BASE bodies (format 4 cells, 2 lines per page) with the Unicode braille shape they give (in
+// BRF letters) and the form feed BRF adds where the last page has none yet; each reads back
+// to the same BASE file, but for the ending of the last line where BRF's last form feed
+// stands for it (back: the body then).
 struct LineTextCase {
   const char* name;
   std::string body;
   std::string brf;
+  std::string brf_tail = "";
+  std::string back = "";
 };
 
 const std::vector<LineTextCase>& line_text_cases() {
   static const std::vector<LineTextCase> cases = {
       {"empty body", "", ""},
-      {"one line without an ending", "AB", "AB"},
-      {"short page ended by a form feed", "AB\fC\r\n", "AB\r\n\fC\r\n"},
-      {"full page ends by count", "AB\r\nC\r\nD", "AB\r\nC\r\n\fD"},
-      {"full page ended by a form feed", "AB\r\nC\fD\r\n", "AB\r\nC\fD\r\n"},
-      {"empty page", "A\f\fB", "A\r\n\f\r\n\fB"},
-      {"form feed first", "\fA\r\n", "\r\n\fA\r\n"},
+      {"one line without an ending", "AB", "AB", "\r\n\f", "AB\r\n"},
+      {"short page ended by a form feed", "AB\fC\r\n", "AB\r\n\fC\r\n", "\f"},
+      {"full page ends by count", "AB\r\nC\r\nD", "AB\r\nC\r\n\fD", "\r\n\f", "AB\r\nC\r\nD\r\n"},
+      {"full page ended by a form feed", "AB\r\nC\fD\r\n", "AB\r\nC\fD\r\n", "\f"},
+      {"empty page", "A\f\fB", "A\r\n\f\r\n\fB", "\r\n\f", "A\f\fB\r\n"},
+      {"form feed first", "\fA\r\n", "\r\n\fA\r\n", "\f"},
       {"last page ended", "AB\r\nCD\r\n", "AB\r\nCD\r\n\f"},
+      {"last page ended by a form feed", "AB\f", "AB\r\n\f", "", "AB\r\n"},
   };
   static const std::vector<LineTextCase> with_every_cell = [] {
     // Every cell code once, four to a line: full pages that end by count.
@@ -153,10 +181,16 @@ TEST(LineText, BrfRoundTripsByteForByte) {
     SCOPED_TRACE(c.name);
     const BrailleText base = parsed_base(header("00010402") + c.body);
     const std::string brf = write_line_text(base, LineText::kBrf);
-    EXPECT_EQ(brf, c.brf);
+    EXPECT_EQ(brf, c.brf + c.brf_tail);
     BrailleText back;
     ASSERT_FALSE(parse_line_text(brf, LineText::kBrf, fmt, back));
-    EXPECT_EQ(write_base(back), write_base(base));
+    EXPECT_EQ(write_base(back),
+              write_base(parsed_base(header("00010402") + (c.back.empty() ? c.body : c.back))));
+    // Without the last form feed, as older files have it, BRF reads back alike too.
+    if (!c.brf_tail.empty()) {
+      ASSERT_FALSE(parse_line_text(c.brf, LineText::kBrf, fmt, back));
+      EXPECT_EQ(write_base(back), write_base(base));
+    }
   }
 }
 
@@ -191,7 +225,7 @@ TEST(LineText, AFullPageEndedByAnEmptyFormFeedLineComesBackEndedByCount) {
   BrailleText back;
   ASSERT_FALSE(parse_line_text(write_line_text(base, LineText::kBrf), LineText::kBrf,
                                PageFormat{4, 2}, back));
-  EXPECT_EQ(write_base(back), header("00010402") + "A\r\n\r\nB");
+  EXPECT_EQ(write_base(back), header("00020402") + "A\r\n\r\nB\r\n");
 }
 
 TEST(ParseBrf, ReadsForeignShapes) {
@@ -295,7 +329,8 @@ TEST(Pef, HasAPagePerBraillePageAndARowPerLine) {
   PefInfo info;
   info.identifier = "id-1";
   info.title = "R&D <notes>";
-  const std::string pef = write_pef(base, info);
+  std::string pef;
+  ASSERT_FALSE(write_pef(base, info, pef));
   const std::vector<std::string> in_order = {
       "<pef version=\"2008-1\" xmlns=\"http://www.daisy.org/ns/2008/pef\">",
       "<dc:format>application/x-pef+xml</dc:format>",
@@ -328,7 +363,8 @@ TEST(Pef, HasAPagePerBraillePageAndARowPerLine) {
 
 TEST(Pef, FormatZeroTakesTheDocumentsOwnSize) {
   const BrailleText base = parsed_base(header("00010000") + "ABCDEF\r\nA\r\nB\fC");
-  const std::string pef = write_pef(base, PefInfo{"x", "", "ja"});
+  std::string pef;
+  ASSERT_FALSE(write_pef(base, PefInfo{"x", "", "ja"}, pef));
   EXPECT_NE(pef.find("cols=\"6\" rows=\"3\""), std::string::npos) << pef;
   EXPECT_EQ(pef.find("dc:title"), std::string::npos);
 }

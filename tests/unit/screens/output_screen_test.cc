@@ -20,9 +20,15 @@ class RecordingRunner : public CommandRunner {
  public:
   int run(const std::string& command) override {
     commands.push_back(command);
+    // What a print command hands the spooler, read while the file is there.
+    const std::string lp = "lp -o raw -- '";
+    if (command.rfind(lp, 0) == 0) {
+      spooled.push_back(test::read_file(command.substr(lp.size(), command.size() - lp.size() - 1)));
+    }
     return 0;
   }
   std::vector<std::string> commands;
+  std::vector<std::string> spooled;
 };
 
 // Lines per page 18 in the fixture's header; pages of one line each by form feeds.
@@ -52,9 +58,7 @@ TEST_F(OutputScreen, CopyAndListComposeQuotedCommands) {
   };
   const Case cases[] = {
       {"D", nullptr, "ls -l -- 'my doc;x.bse'"},
-      {"C", "PRN", "lp -o raw -- 'my doc;x.bse'"},
-      {"c", "lpt1", "lp -o raw -- 'my doc;x.bse'"},
-      {"C", "/tmp/a b", "cp -- 'my doc;x.bse' /tmp/a b"},
+      {"C", "/tmp/a b", "cp -- 'my doc;x.bse' /tmp/a b"},  // a file or folder: byte for byte
   };
   for (const Case& c : cases) {
     runner.commands.clear();
@@ -66,6 +70,35 @@ TEST_F(OutputScreen, CopyAndListComposeQuotedCommands) {
     EXPECT_EQ(runner.commands[0], c.command);
     EXPECT_EQ(ed->loop.screen_mode, mode::kEdit);
   }
+}
+
+TEST_F(OutputScreen, APrinterGetsTheSavedDocumentAsBrf) {
+  open_document(kFourPages);
+  ed->base_name = tmp.path("saved;x.bse");
+  ASSERT_TRUE(test::write_file(ed->base_name, std::string(504, ' ') + "00020418\r\nAB\fC\r\n"));
+  for (const char* typed : {"PRN", " lpt1 "}) {
+    SCOPED_TRACE(typed);
+    runner.commands.clear();
+    runner.spooled.clear();
+    kbd.push("C");
+    kbd.push_line(typed);
+    kbd.push("\t");
+    run();
+    ASSERT_EQ(runner.commands.size(), 1u);
+    ASSERT_EQ(runner.spooled.size(), 1u) << runner.commands[0];
+    // The body only, every page ended by a form feed; the file is gone afterwards.
+    EXPECT_EQ(runner.spooled[0], "AB\r\n\fC\r\n\f");
+    const std::string spool = runner.commands[0].substr(15, runner.commands[0].size() - 16);
+    EXPECT_FALSE(std::filesystem::exists(spool)) << spool;
+  }
+  // A saved file that is no BASE document prints nothing and says where.
+  ASSERT_TRUE(test::write_file(ed->base_name, "junk"));
+  runner.commands.clear();
+  kbd.push("C");
+  kbd.push_line("PRN");
+  kbd.push("\t");
+  run();
+  EXPECT_TRUE(runner.commands.empty());
 }
 
 TEST_F(OutputScreen, KeysThatLeave) {
