@@ -15,6 +15,9 @@ from harness import TIMEOUT, Editor, EditorTest, HEADER_NEW, catalogue_message
 
 DOC = HEADER_NEW + b"AB\r\nCD\r\n"
 DOC3 = HEADER_NEW + b"AB\r\nCD\r\nEF\r\n"
+# The user the editor runs as where a case needs one that file permissions hold for.
+NOBODY = 65534
+NOGROUP = 65534
 ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="screen")
 
 
@@ -235,18 +238,32 @@ class BaseFileTakenAway(EditorTest):
                     self.assertIn(catalogue_message(160).strip()[:6], ed.screen())
 
     def test_made_read_only_while_edited(self):
-        if os.geteuid() == 0:
-            self.skipTest("root writes read-only files")
-        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC})
+        # In a folder of the user's own, where a new file could take the document's place.
+        # Root writes read-only files, so as root the editor runs as another user.
+        root = os.geteuid() == 0
+        ed = Editor("haptolt", ["mine/doc.bse"], user=(NOBODY, NOGROUP, []) if root else None)
+        self.addCleanup(ed.close)
+        os.makedirs(ed.path("mine"))
+        doc = os.path.join("mine", "doc.bse")
+        with open(ed.path(doc), "wb") as f:
+            f.write(DOC)
+        if root:
+            for p in ("mine", doc):
+                os.chown(ed.path(p), NOBODY, NOGROUP)
+        ed.start()
         ed.keys("Tab")
         ed.type("X")
         ed.keys("Tab")
-        os.chmod(ed.path("doc.bse"), 0o444)
+        os.chmod(ed.path(doc), 0o444)
+        if not root and os.access(ed.path(doc), os.W_OK):
+            self.skipTest("a read-only file is still writable here")
         ed.keys("Escape")
         ed.wait_for(catalogue_message(9).strip()[:4])
         ed.type("y")
         ed.wait_for(catalogue_message(160).strip()[:6])
-        self.assertEqual(ed.read("doc.bse"), DOC)
+        self.assertEqual(ed.read(doc), DOC)
+        self.assertEqual(os.stat(ed.path(doc)).st_mode & 0o777, 0o444)
+        self.assertEqual(os.listdir(ed.path("mine")), ["doc.bse"])
         self.assertEqual(work_body(ed), b"XB\r\nCD\r\n")
         ed.keys("Escape")
         finish_without_saving(ed)
