@@ -152,8 +152,9 @@ bool end_of_loop(Editor& ed) {
   return true;
 }
 
-// Standard input is no terminal: "/?" prints the help without waiting for a key; anything
-// else is refused with exit status 1 before a file is touched.
+// Standard input or output is no terminal: "/?" prints the help without waiting for a key;
+// anything else is refused with exit status 1 before a file is touched. The console writes
+// plain text to a file or a pipe.
 int refuse_without_terminal(Editor& ed, int argc, char** argv) {
   const bool opened = ed.msg.open(find_own_file(ed.program_dir, "HAPTO.msg"));
   if (argc >= 2 && std::string(argv[1]) == "/?") {
@@ -162,8 +163,9 @@ int refuse_without_terminal(Editor& ed, int argc, char** argv) {
     ed.con.flush();
     return opened ? 0 : 1;
   }
-  if (opened && ed.message_text(msg::kNoTerminal)) {
-    ed.show_message(msg::kNoTerminal);
+  const int refusal = ed.kbd.is_terminal() ? msg::kOutputNoTerminal : msg::kNoTerminal;
+  if (opened && ed.message_text(refusal)) {
+    ed.show_message(refusal);
   } else {
     ed.con.write_native("Standard input is not a terminal; the editor needs one.");
   }
@@ -321,8 +323,9 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
   ed.prefix = ed.state_dir + "HAPTO.";
 
   // Keys from a file or a pipe: nobody is there to answer, so nothing is opened, locked or
-  // written. The help is only printed, which scripts may want.
-  if (!kbd.is_terminal()) return refuse_without_terminal(ed, argc, argv);
+  // written; the same for a screen that goes to a file. The help is only printed, which
+  // scripts may want.
+  if (!kbd.is_terminal() || !con.is_terminal()) return refuse_without_terminal(ed, argc, argv);
 
   LinkOpener opener(ed);
   read_settings(ed.settings, find_own_file(ed.program_dir, "HAPTO.cfg"), edition, &opener);

@@ -162,6 +162,8 @@ inline constexpr int kNothingToRedo = 179;
 inline constexpr int kHistorySetAside = 180;
 inline constexpr int kHistoryLost = 181;
 inline constexpr int kStepNames = 190;  // + the kind of the step
+// Start-up refusals: no terminal for the screen, another editor on the same files.
+inline constexpr int kOutputNoTerminal = 230;  // standard output is no terminal
 }  // namespace msg
 
 // Numbers of the guide catalogue's texts (the braille display's lines).

@@ -16,6 +16,8 @@ class Console {
   virtual void write_native(std::string_view text) = 0;
   // Sends everything collected so far.
   virtual void flush() = 0;
+  // False when the output goes to a file or a pipe: nobody sees a screen there.
+  virtual bool is_terminal() const { return true; }
 
   // Cursor and row control, so screens never spell out escape sequences.
   void move(int row, int column);  // 1-based

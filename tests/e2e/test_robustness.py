@@ -133,6 +133,7 @@ class KeyboardGone(unittest.TestCase):
                 self.assertEqual(proc.returncode, 1)
                 self.assertLess(took, 5)
                 self.assertIn(refusal, proc.stdout.decode("utf-8"))
+                self.assertNotIn(b"\x1b", proc.stdout)  # plain text, no terminal sequences
                 self.assertEqual(self.ed.read("doc.bse"), DOC)
                 self.assertFalse(os.path.exists(os.path.join(self.ed.bin, "HAPTO.tnj")))
                 self.assertTrue(lock_is_free(self.ed))
@@ -150,6 +151,38 @@ class KeyboardGone(unittest.TestCase):
         out = proc.stdout.decode("utf-8")
         self.assertIn(catalogue_message(91).strip()[-4:], out)  # the help page's heading
         self.assertNotIn(catalogue_message(92).strip()[:6], out)  # no "press a key"
+        self.assertNotIn("\x1b", out)
+
+    def test_screen_to_a_file_gets_plain_text(self):
+        # Typed at a terminal with the output sent to a file: "haptolt /? > keys.txt" writes
+        # the help as text and does not wait; an edit is refused before any file is touched.
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        try:
+            for args, status in ((["/?"], 0), (["doc.bse"], 1)):
+                with self.subTest(args=args):
+                    out_path = self.ed.path("out.txt")
+                    with open(out_path, "wb") as out:
+                        start = time.time()
+                        proc = subprocess.run([os.path.join(self.ed.bin, "haptolt")] + args,
+                                              cwd=self.ed.tmp, stdin=slave, stdout=out,
+                                              env=ENV, timeout=TIMEOUT)
+                    self.assertEqual(proc.returncode, status)
+                    self.assertLess(time.time() - start, 5)
+                    text = self.ed.read("out.txt")
+                    self.assertNotIn(b"\x1b", text)
+                    if status == 0:
+                        lines = text.decode("utf-8").split("\n")
+                        self.assertIn(catalogue_message(91).strip()[-4:], lines[0])
+                        self.assertGreater(len(lines), 10)  # the whole page, line by line
+                        self.assertNotIn(catalogue_message(92).strip()[:6], text.decode())
+                    else:
+                        self.assertIn(catalogue_message(230), text.decode("utf-8"))
+                    self.assertEqual(self.ed.read("doc.bse"), DOC)
+                    self.assertFalse(os.path.exists(os.path.join(self.ed.bin, "HAPTO.tnj")))
+                    self.assertTrue(lock_is_free(self.ed))
+        finally:
+            os.close(slave)
 
     def test_terminal_gone_with_hangup_ignored_ends_like_a_hangup(self):
         # Under nohup, or a wrapper that catches SIGHUP: the editor sees only the end of input.
