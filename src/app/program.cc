@@ -1,13 +1,13 @@
 #include "app/program.hh"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include "document/log_file.hh"
 #include "document/recovery.hh"
 #include "document/save.hh"
+#include "platform/dir_lock.hh"
 #include "platform/file_util.hh"
 #include "platform/state_dir.hh"
 #include "platform/stream_copy.hh"
@@ -173,6 +174,20 @@ int refuse_without_terminal(Editor& ed, int argc, char** argv) {
   ed.msg.close();
   ed.con.flush();
   return 1;
+}
+
+// Another editor holds the lock of the state directory: which one, where its record tells.
+void show_other_editor(Editor& ed, const std::optional<LockHolder>& holder) {
+  const std::string dir = ed.state_dir.empty() ? std::string(".") : ed.state_dir;
+  ed.con.wrap_lines(true);  // a line for the command line, read whole
+  if (holder) {
+    ed.show_message_format(
+        msg::kOtherEditor,
+        {FmtArg::native(holder->program), holder->pid,
+         FmtArg::native(holder->terminal.empty() ? "-" : holder->terminal), FmtArg::native(dir)});
+  } else {
+    ed.show_message_format(msg::kOtherEditorUnknown, {FmtArg::native(dir)});
+  }
 }
 
 // The undo history: a new one for a new work file, the old one for a resumed work file when
@@ -369,19 +384,23 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
   }
   // One editor per directory of written files: a second one would share the work and scratch
   // files. The user's state directory is made here, on its first use.
-  int lock_fd = -1;
-  if (make_state_directory(ed.state_dir)) {
-    lock_fd = ::open(ed.state_dir.empty() ? "." : ed.state_dir.c_str(),
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  }
-  if (lock_fd < 0 || ::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
-    ed.show_message(msg::kCannotOpen);
+  DirLock lock;
+  const DirLock::Result locked =
+      make_state_directory(ed.state_dir)
+          ? lock.take(ed.state_dir, ed.prefix + "lck", ed.lite() ? "haptolt" : "hapto")
+          : DirLock::Result::kFailed;
+  if (locked != DirLock::Result::kTaken) {
+    const bool held = locked == DirLock::Result::kHeld;
+    if (held) {
+      show_other_editor(ed, lock.holder());
+    } else {
+      ed.show_message(msg::kCannotOpen);
+    }
     con.write("\n");
-    if (lock_fd >= 0) ::close(lock_fd);
     ed.msg.close();
     ed.display().close();
     con.flush();
-    return 0;
+    return held ? 1 : 0;
   }
 
   bool started = true;
@@ -409,7 +428,7 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
     }
   }
   shutdown(ed);
-  ::close(lock_fd);
+  lock.release();
   return 0;
 }
 

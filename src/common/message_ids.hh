@@ -163,7 +163,9 @@ inline constexpr int kHistorySetAside = 180;
 inline constexpr int kHistoryLost = 181;
 inline constexpr int kStepNames = 190;  // + the kind of the step
 // Start-up refusals: no terminal for the screen, another editor on the same files.
-inline constexpr int kOutputNoTerminal = 230;  // standard output is no terminal
+inline constexpr int kOutputNoTerminal = 230;    // standard output is no terminal
+inline constexpr int kOtherEditor = 231;         // %s %ld %s %s: program, process, terminal, folder
+inline constexpr int kOtherEditorUnknown = 232;  // %s: the folder
 }  // namespace msg
 
 // Numbers of the guide catalogue's texts (the braille display's lines).

@@ -25,6 +25,9 @@ class Console {
   void erase_row(int row);         // the whole row; the cursor is left at its column 1
   void save_cursor();
   void restore_cursor();
+  // Whether text past the right margin goes on in the next row (the editor's screen keeps it
+  // off; a message for the command line turns it on).
+  void wrap_lines(bool on);
 
   // The text saves the cursor first and restores it last: it leaves the cursor where it was.
   static bool keeps_cursor(std::string_view text);
