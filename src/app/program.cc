@@ -190,6 +190,24 @@ void show_other_editor(Editor& ed, const std::optional<LockHolder>& holder) {
   }
 }
 
+// One editor per directory of written files: a second one would share the work and scratch
+// files. The user's state directory is made here, on its first use. -1 when the lock is taken;
+// otherwise the reason is shown and the run's exit status comes back.
+int take_lock(Editor& ed, DirLock& lock) {
+  const DirLock::Result r =
+      make_state_directory(ed.state_dir)
+          ? lock.take(ed.state_dir, ed.prefix + "lck", ed.lite() ? "haptolt" : "hapto")
+          : DirLock::Result::kFailed;
+  if (r == DirLock::Result::kTaken) return -1;
+  if (r == DirLock::Result::kHeld) {
+    show_other_editor(ed, lock.holder());
+  } else {
+    ed.show_message(msg::kCannotOpen);
+  }
+  ed.con.write("\n");
+  return r == DirLock::Result::kHeld ? 1 : 0;
+}
+
 // The undo history: a new one for a new work file, the old one for a resumed work file when
 // it still fits it. Without a history file the editor runs on without undo.
 void open_history(Editor& ed) {
@@ -382,25 +400,12 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
     con.flush();
     return 0;
   }
-  // One editor per directory of written files: a second one would share the work and scratch
-  // files. The user's state directory is made here, on its first use.
   DirLock lock;
-  const DirLock::Result locked =
-      make_state_directory(ed.state_dir)
-          ? lock.take(ed.state_dir, ed.prefix + "lck", ed.lite() ? "haptolt" : "hapto")
-          : DirLock::Result::kFailed;
-  if (locked != DirLock::Result::kTaken) {
-    const bool held = locked == DirLock::Result::kHeld;
-    if (held) {
-      show_other_editor(ed, lock.holder());
-    } else {
-      ed.show_message(msg::kCannotOpen);
-    }
-    con.write("\n");
+  if (const int status = take_lock(ed, lock); status >= 0) {
     ed.msg.close();
     ed.display().close();
     con.flush();
-    return held ? 1 : 0;
+    return status;
   }
 
   bool started = true;
