@@ -1,13 +1,13 @@
 #include "app/program.hh"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "document/log_file.hh"
 #include "document/recovery.hh"
 #include "document/save.hh"
+#include "platform/dir_lock.hh"
 #include "platform/file_util.hh"
 #include "platform/state_dir.hh"
 #include "platform/stream_copy.hh"
@@ -153,8 +154,9 @@ bool end_of_loop(Editor& ed) {
   return true;
 }
 
-// Standard input is no terminal: "/?" prints the help without waiting for a key; anything
-// else is refused with exit status 1 before a file is touched.
+// Standard input or output is no terminal: "/?" prints the help without waiting for a key;
+// anything else is refused with exit status 1 before a file is touched. The console writes
+// plain text to a file or a pipe.
 int refuse_without_terminal(Editor& ed, int argc, char** argv) {
   const bool opened = ed.msg.open(find_own_file(ed.program_dir, "HAPTO.msg"));
   if (argc >= 2 && std::string(argv[1]) == "/?") {
@@ -163,8 +165,9 @@ int refuse_without_terminal(Editor& ed, int argc, char** argv) {
     ed.con.flush();
     return opened ? 0 : 1;
   }
-  if (opened && ed.message_text(msg::kNoTerminal)) {
-    ed.show_message(msg::kNoTerminal);
+  const int refusal = ed.kbd.is_terminal() ? msg::kOutputNoTerminal : msg::kNoTerminal;
+  if (opened && ed.message_text(refusal)) {
+    ed.show_message(refusal);
   } else {
     ed.con.write_native("Standard input is not a terminal; the editor needs one.");
   }
@@ -172,6 +175,38 @@ int refuse_without_terminal(Editor& ed, int argc, char** argv) {
   ed.msg.close();
   ed.con.flush();
   return 1;
+}
+
+// Another editor holds the lock of the state directory: which one, where its record tells.
+void show_other_editor(Editor& ed, const std::optional<LockHolder>& holder) {
+  const std::string dir = ed.state_dir.empty() ? std::string(".") : ed.state_dir;
+  ed.con.wrap_lines(true);  // a line for the command line, read whole
+  if (holder) {
+    ed.show_message_format(
+        msg::kOtherEditor,
+        {FmtArg::native(holder->program), holder->pid,
+         FmtArg::native(holder->terminal.empty() ? "-" : holder->terminal), FmtArg::native(dir)});
+  } else {
+    ed.show_message_format(msg::kOtherEditorUnknown, {FmtArg::native(dir)});
+  }
+}
+
+// One editor per directory of written files: a second one would share the work and scratch
+// files. The user's state directory is made here, on its first use. -1 when the lock is taken;
+// otherwise the reason is shown and the run's exit status comes back.
+int take_lock(Editor& ed, DirLock& lock) {
+  const DirLock::Result r =
+      make_state_directory(ed.state_dir)
+          ? lock.take(ed.state_dir, ed.prefix + "lck", ed.lite() ? "haptolt" : "hapto")
+          : DirLock::Result::kFailed;
+  if (r == DirLock::Result::kTaken) return -1;
+  if (r == DirLock::Result::kHeld) {
+    show_other_editor(ed, lock.holder());
+  } else {
+    ed.show_message(msg::kCannotOpen);
+  }
+  ed.con.write("\n");
+  return r == DirLock::Result::kHeld ? 1 : 0;
 }
 
 // The undo history: a new one for a new work file, the old one for a resumed work file when
@@ -346,8 +381,9 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
   ed.prefix = ed.state_dir + "HAPTO.";
 
   // Keys from a file or a pipe: nobody is there to answer, so nothing is opened, locked or
-  // written. The help is only printed, which scripts may want.
-  if (!kbd.is_terminal()) return refuse_without_terminal(ed, argc, argv);
+  // written; the same for a screen that goes to a file. The help is only printed, which
+  // scripts may want.
+  if (!kbd.is_terminal() || !con.is_terminal()) return refuse_without_terminal(ed, argc, argv);
 
   LinkOpener opener(ed);
   read_settings(ed.settings, find_own_file(ed.program_dir, "HAPTO.cfg"), edition, &opener);
@@ -373,21 +409,12 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
     con.flush();
     return 0;
   }
-  // One editor per directory of written files: a second one would share the work and scratch
-  // files. The user's state directory is made here, on its first use.
-  int lock_fd = -1;
-  if (make_state_directory(ed.state_dir)) {
-    lock_fd = ::open(ed.state_dir.empty() ? "." : ed.state_dir.c_str(),
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  }
-  if (lock_fd < 0 || ::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
-    ed.show_message(msg::kCannotOpen);
-    con.write("\n");
-    if (lock_fd >= 0) ::close(lock_fd);
+  DirLock lock;
+  if (const int status = take_lock(ed, lock); status >= 0) {
     ed.msg.close();
     ed.display().close();
     con.flush();
-    return 0;
+    return status;
   }
 
   bool started = open_guides_and_dictionaries(ed);
@@ -399,7 +426,7 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
     }
   }
   shutdown(ed);
-  ::close(lock_fd);
+  lock.release();
   return 0;
 }
 

@@ -162,6 +162,10 @@ inline constexpr int kNothingToRedo = 179;
 inline constexpr int kHistorySetAside = 180;
 inline constexpr int kHistoryLost = 181;
 inline constexpr int kStepNames = 190;  // + the kind of the step
+// Start-up refusals: no terminal for the screen, another editor on the same files.
+inline constexpr int kOutputNoTerminal = 230;    // standard output is no terminal
+inline constexpr int kOtherEditor = 231;         // %s %ld %s %s: program, process, terminal, folder
+inline constexpr int kOtherEditorUnknown = 232;  // %s: the folder
 // Output screen E to PEF, and C to a printer.
 inline constexpr int kExportTooWide = 290;  // %d %d: page and line wider than the format
 inline constexpr int kPrintRefused = 291;   // %d %d: page and line of the bad place

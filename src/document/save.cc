@@ -203,6 +203,11 @@ SaveResult save_document(FileStream& work, const std::string& base_name, FileStr
   struct stat st {};
   const bool existed = ::stat(target.c_str(), &st) == 0;
   if (existed && !S_ISREG(st.st_mode)) return SaveResult::kFailed;
+  // A file the user may not write (made read-only, say, while it was open) is never replaced,
+  // though a folder the user may write would let a new file take its place.
+  if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return SaveResult::kFailed;
+  }
 
   SaveResult result = SaveResult::kReplaced;
   Attempt a = replace_file(work, target, existed ? &st : nullptr);

@@ -16,7 +16,8 @@ inline bool saved(SaveResult r) {
 }
 
 // Writes the work file into the BASE file base_name so that the file is afterwards either
-// wholly old or wholly new. A symbolic link is followed to its target.
+// wholly old or wholly new. A symbolic link is followed to its target. An existing file that
+// the user may not write is left as it is (kFailed).
 //
 // When a new file in the same folder would be the same file to its users (a regular file with
 // one link, a folder we may write, and an owner and group the new file can be given), the new

@@ -27,6 +27,10 @@ void Console::restore_cursor() {
   write("\x1b[u");
 }
 
+void Console::wrap_lines(bool on) {
+  write(on ? "\x1b[?7h" : "\x1b[?7l");
+}
+
 namespace {
 constexpr std::string_view kSave = "\x1b[s";
 constexpr std::string_view kRestore = "\x1b[u";

@@ -16,6 +16,8 @@ class Console {
   virtual void write_native(std::string_view text) = 0;
   // Sends everything collected so far.
   virtual void flush() = 0;
+  // False when the output goes to a file or a pipe: nobody sees a screen there.
+  virtual bool is_terminal() const { return true; }
 
   // Cursor and row control, so screens never spell out escape sequences.
   void move(int row, int column);  // 1-based
@@ -23,6 +25,9 @@ class Console {
   void erase_row(int row);         // the whole row; the cursor is left at its column 1
   void save_cursor();
   void restore_cursor();
+  // Whether text past the right margin goes on in the next row (the editor's screen keeps it
+  // off; a message for the command line turns it on).
+  void wrap_lines(bool on);
 
   // The text saves the cursor first and restores it last: it leaves the cursor where it was.
   static bool keeps_cursor(std::string_view text);

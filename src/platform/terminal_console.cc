@@ -56,9 +56,9 @@ bool write_all(int fd, std::string_view data) {
 }  // namespace
 
 TerminalConsole::TerminalConsole(int fd, std::string_view codeset)
-    : sink_([fd](std::string_view data) { return write_all(fd, data); }) {
+    : sink_([fd](std::string_view data) { return write_all(fd, data); }), plain_(!isatty(fd)) {
   winsize ws{};
-  if (isatty(fd) && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) columns_ = ws.ws_col;
+  if (!plain_ && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) columns_ = ws.ws_col;
   open_target(codeset.empty() ? std::string_view(locale_codeset()) : codeset);
 }
 
@@ -149,7 +149,7 @@ bool TerminalConsole::escape_byte(unsigned char b) {
   switch (escape_) {
     case Escape::kNone:
       if (b != 0x1B) return false;
-      out_ += '\x1b';
+      sequence_byte('\x1b');
       escape_ = Escape::kEsc;
       return true;
     case Escape::kEsc:
@@ -157,7 +157,7 @@ bool TerminalConsole::escape_byte(unsigned char b) {
         escape_ = Escape::kNone;
         return false;
       }
-      out_ += static_cast<char>(b);
+      sequence_byte(static_cast<char>(b));
       if (b == 0x1B) return true;  // ESC ESC: the second one starts the sequence
       escape_ = Escape::kNone;
       if (b == '[') {
@@ -174,7 +174,7 @@ bool TerminalConsole::escape_byte(unsigned char b) {
       return true;
     case Escape::kCsi:
       if (b == 0x1B) {
-        out_ += '\x1b';  // broken off by a new sequence
+        sequence_byte('\x1b');  // broken off by a new sequence
         escape_ = Escape::kEsc;
         return true;
       }
@@ -182,7 +182,7 @@ bool TerminalConsole::escape_byte(unsigned char b) {
         escape_ = Escape::kNone;  // broken off; the byte is text again
         return false;
       }
-      out_ += static_cast<char>(b);
+      sequence_byte(static_cast<char>(b));
       if (b >= 0x40 && b <= 0x7E) {
         escape_ = Escape::kNone;
         csi_final(b);
@@ -235,7 +235,7 @@ void TerminalConsole::csi_final(unsigned char final) {
     case 'J':
       // The PC console homes the cursor when it clears the screen; terminals leave it.
       if (p[0] == 2) {
-        out_ += "\x1b[H";
+        if (!plain_) out_ += "\x1b[H";
         col_ = 1;
       }
       break;
@@ -245,7 +245,8 @@ void TerminalConsole::csi_final(unsigned char final) {
 }
 
 void TerminalConsole::control(unsigned char b) {
-  out_ += static_cast<char>(b);
+  // Plain text keeps its line ends and tabs; other controls only steer a terminal.
+  if (!plain_ || b == '\n' || b == '\r' || b == '\t') out_ += static_cast<char>(b);
   switch (b) {
     case '\r':
     case '\n':  // output post-processing turns LF into CR LF
@@ -324,7 +325,7 @@ void TerminalConsole::invalid(int width) {
 void TerminalConsole::align_after(int start_col, int width) {
   int next = start_col + width;
   // At the right margin the terminal wraps by itself; a column move there would stop that.
-  if (next > columns_) return;
+  if (next > columns_ || plain_) return;
   char buf[16];
   std::snprintf(buf, sizeof(buf), "\x1b[%dG", next);
   out_ += buf;

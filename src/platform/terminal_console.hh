@@ -24,7 +24,8 @@ class TerminalConsole : public Console {
   // Frames shorter than this wait for flush(); a longer one is sent in parts.
   static constexpr size_t kMaxFrame = 1 << 16;
 
-  // Writes to fd. codeset: the terminal's, "" = the locale's (see locale_codeset()).
+  // Writes to fd. codeset: the terminal's, "" = the locale's (see locale_codeset()). An fd
+  // that is no terminal (a file, a pipe) gets plain text: see set_plain().
   explicit TerminalConsole(int fd = STDOUT_FILENO, std::string_view codeset = {});
   TerminalConsole(Sink sink, std::string_view codeset);
   ~TerminalConsole() override;
@@ -34,6 +35,11 @@ class TerminalConsole : public Console {
   void write(std::string_view sjis) override;
   void write_native(std::string_view text) override;
   void flush() override;
+  bool is_terminal() const override { return !plain_; }
+
+  // Plain text: escape sequences and the controls that only steer a terminal are left out,
+  // so that what goes to a file reads as text.
+  void set_plain(bool plain) { plain_ = plain; }
 
   // The locale's character set, after setlocale(LC_CTYPE, "") (process-wide).
   static std::string locale_codeset();
@@ -52,6 +58,9 @@ class TerminalConsole : public Console {
   bool escape_byte(unsigned char b);
   void csi_final(unsigned char final);
   void control(unsigned char b);
+  void sequence_byte(char b) {
+    if (!plain_) out_ += b;
+  }
   // Makes room for a character of `width` columns: wraps past the right margin.
   void place(int width);
   // One Shift-JIS character (1 or 2 bytes) in the target codeset.
@@ -63,6 +72,7 @@ class TerminalConsole : public Console {
   void append_code_point(char32_t cp);
 
   Sink sink_;
+  bool plain_ = false;
   Target target_ = Target::kUtf8;
   iconv_t to_ucs_ = reinterpret_cast<iconv_t>(-1);    // CP932 to UTF-32LE
   iconv_t from_ucs_ = reinterpret_cast<iconv_t>(-1);  // UTF-32LE to an other codeset

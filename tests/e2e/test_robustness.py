@@ -15,6 +15,9 @@ from harness import TIMEOUT, Editor, EditorTest, HEADER_NEW, catalogue_message
 
 DOC = HEADER_NEW + b"AB\r\nCD\r\n"
 DOC3 = HEADER_NEW + b"AB\r\nCD\r\nEF\r\n"
+# The user the editor runs as where a case needs one that file permissions hold for.
+NOBODY = 65534
+NOGROUP = 65534
 ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="screen")
 
 
@@ -130,6 +133,7 @@ class KeyboardGone(unittest.TestCase):
                 self.assertEqual(proc.returncode, 1)
                 self.assertLess(took, 5)
                 self.assertIn(refusal, proc.stdout.decode("utf-8"))
+                self.assertNotIn(b"\x1b", proc.stdout)  # plain text, no terminal sequences
                 self.assertEqual(self.ed.read("doc.bse"), DOC)
                 self.assertFalse(os.path.exists(os.path.join(self.ed.bin, "HAPTO.tnj")))
                 self.assertTrue(lock_is_free(self.ed))
@@ -147,6 +151,38 @@ class KeyboardGone(unittest.TestCase):
         out = proc.stdout.decode("utf-8")
         self.assertIn(catalogue_message(91).strip()[-4:], out)  # the help page's heading
         self.assertNotIn(catalogue_message(92).strip()[:6], out)  # no "press a key"
+        self.assertNotIn("\x1b", out)
+
+    def test_screen_to_a_file_gets_plain_text(self):
+        # Typed at a terminal with the output sent to a file: "haptolt /? > keys.txt" writes
+        # the help as text and does not wait; an edit is refused before any file is touched.
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        try:
+            for args, status in ((["/?"], 0), (["doc.bse"], 1)):
+                with self.subTest(args=args):
+                    out_path = self.ed.path("out.txt")
+                    with open(out_path, "wb") as out:
+                        start = time.time()
+                        proc = subprocess.run([os.path.join(self.ed.bin, "haptolt")] + args,
+                                              cwd=self.ed.tmp, stdin=slave, stdout=out,
+                                              env=ENV, timeout=TIMEOUT)
+                    self.assertEqual(proc.returncode, status)
+                    self.assertLess(time.time() - start, 5)
+                    text = self.ed.read("out.txt")
+                    self.assertNotIn(b"\x1b", text)
+                    if status == 0:
+                        lines = text.decode("utf-8").split("\n")
+                        self.assertIn(catalogue_message(91).strip()[-4:], lines[0])
+                        self.assertGreater(len(lines), 10)  # the whole page, line by line
+                        self.assertNotIn(catalogue_message(92).strip()[:6], text.decode())
+                    else:
+                        self.assertIn(catalogue_message(230), text.decode("utf-8"))
+                    self.assertEqual(self.ed.read("doc.bse"), DOC)
+                    self.assertFalse(os.path.exists(os.path.join(self.ed.bin, "HAPTO.tnj")))
+                    self.assertTrue(lock_is_free(self.ed))
+        finally:
+            os.close(slave)
 
     def test_terminal_gone_with_hangup_ignored_ends_like_a_hangup(self):
         # Under nohup, or a wrapper that catches SIGHUP: the editor sees only the end of input.
@@ -235,18 +271,32 @@ class BaseFileTakenAway(EditorTest):
                     self.assertIn(catalogue_message(160).strip()[:6], ed.screen())
 
     def test_made_read_only_while_edited(self):
-        if os.geteuid() == 0:
-            self.skipTest("root writes read-only files")
-        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC})
+        # In a folder of the user's own, where a new file could take the document's place.
+        # Root writes read-only files, so as root the editor runs as another user.
+        root = os.geteuid() == 0
+        ed = Editor("haptolt", ["mine/doc.bse"], user=(NOBODY, NOGROUP, []) if root else None)
+        self.addCleanup(ed.close)
+        os.makedirs(ed.path("mine"))
+        doc = os.path.join("mine", "doc.bse")
+        with open(ed.path(doc), "wb") as f:
+            f.write(DOC)
+        if root:
+            for p in ("mine", doc):
+                os.chown(ed.path(p), NOBODY, NOGROUP)
+        ed.start()
         ed.keys("Tab")
         ed.type("X")
         ed.keys("Tab")
-        os.chmod(ed.path("doc.bse"), 0o444)
+        os.chmod(ed.path(doc), 0o444)
+        if not root and os.access(ed.path(doc), os.W_OK):
+            self.skipTest("a read-only file is still writable here")
         ed.keys("Escape")
         ed.wait_for(catalogue_message(9).strip()[:4])
         ed.type("y")
         ed.wait_for(catalogue_message(160).strip()[:6])
-        self.assertEqual(ed.read("doc.bse"), DOC)
+        self.assertEqual(ed.read(doc), DOC)
+        self.assertEqual(os.stat(ed.path(doc)).st_mode & 0o777, 0o444)
+        self.assertEqual(os.listdir(ed.path("mine")), ["doc.bse"])
         self.assertEqual(work_body(ed), b"XB\r\nCD\r\n")
         ed.keys("Escape")
         finish_without_saving(ed)

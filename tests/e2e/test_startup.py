@@ -4,7 +4,7 @@ import os
 import shutil
 import unittest
 
-from harness import Editor, EditorTest, HEADER_NEW, header, catalogue_message
+from harness import Editor, EditorTest, HEADER_NEW, header, catalogue_message, visible_parts
 
 
 class StartUp(EditorTest):
@@ -91,19 +91,37 @@ class StartUp(EditorTest):
         first = self.editor("haptolt", ["doc.bse"], files={"doc.bse": data})
         first.wait_for(lambda s: True)
         first.ask_report()
-        second = Editor("haptolt", ["other.bse"], keep_dir=first.tmp)
-        second.socket += "b"
-        second.start()
-        try:
-            self.assertEqual(second.wait_exit(), 0)
-            self.assertMessageShown(second.screen(), 13)
-            self.assertFalse(os.path.exists(first.path("other.bse")))
-        finally:
-            second.tmux("kill-server", check=False)
+        pid = first._pids()[0]
+        tty = first.tmux("display-message", "-p", "-t", "e2e", "#{pane_tty}").stdout.strip()
+        # The second names the first (program, process, terminal) and the folder they share;
+        # where the record cannot tell (here: it is gone), it says only that one is running.
+        for record_kept, message in ((True, 231), (False, 232)):
+            if not record_kept:
+                os.remove(os.path.join(first.bin, "HAPTO.lck"))
+            second = Editor("haptolt", ["other.bse"], keep_dir=first.tmp)
+            second.socket += "b"
+            second.start()
+            try:
+                self.assertEqual(second.wait_exit(), 1)
+                # One line, wrapped at the margin; tmux's own line at the end may scroll its
+                # start into the history.
+                shown = second.tmux("capture-pane", "-p", "-S", "-10", "-t", "e2e").stdout
+                shown = shown.replace("\n", "")
+                for part in visible_parts(catalogue_message(message)):
+                    self.assertIn(part.strip(), shown)
+                self.assertIn(first.bin + "/", shown)
+                if record_kept:
+                    self.assertIn("haptolt", shown)
+                    self.assertIn(pid, shown)
+                    self.assertIn(tty, shown)
+                self.assertFalse(os.path.exists(first.path("other.bse")))
+            finally:
+                second.tmux("kill-server", check=False)
         # The first editor still has its work and scratch files and saves normally.
         first.keys("Escape")
         self.assertEqual(first.wait_exit(), 0)
         self.assertEqual(first.read("doc.bse"), data)
+        self.assertFalse(os.path.exists(os.path.join(first.bin, "HAPTO.lck")))
 
 
 class EndOfRun(EditorTest):

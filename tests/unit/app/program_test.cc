@@ -188,28 +188,33 @@ TEST_F(ShowHelp, WithoutAKeyboardPrintsTheLinesAndReadsNothing) {
   EXPECT_EQ(kbd.exhausted, 0);
 }
 
-// Keys from a file or a pipe: the run is refused before anything is opened, locked or written.
-// The program directory is the test binary's, which holds no catalogue: the plain text shows.
+// Keys from a file or a pipe, or a screen that goes to one: the run is refused before anything
+// is opened, locked or written. The program directory is the test binary's, which holds no
+// catalogue: the plain text shows.
 TEST(RunEditorWithoutTerminal, RefusesBeforeAnyFileIsTouched) {
   test::TempDir tmp{"hapto-unit-"};
   ASSERT_TRUE(tmp.ok());
   const std::string doc = tmp.dir() + "/doc.bse";
-  for (bool help : {false, true}) {
-    SCOPED_TRACE(help ? "/?" : "a document");
-    test::ScriptKeyboard kbd;
-    kbd.terminal = false;
-    kbd.push("abc");
-    test::RecordingConsole con;
-    test::SteppingClock clock;
-    NullDisplay display;
-    std::string arg1 = help ? "/?" : doc;
-    std::string arg0 = tmp.dir() + "/haptolt";
-    char* argv[] = {arg0.data(), arg1.data(), nullptr};
-    EXPECT_EQ(run_editor(Edition::kLite, 2, argv, kbd, con, clock, display), 1);
-    EXPECT_FALSE(std::filesystem::exists(doc));
-    EXPECT_EQ(kbd.keys.size(), 3u);  // nothing was read
-    if (!help) {
-      EXPECT_NE(con.text.find("not a terminal"), std::string::npos) << con.text;
+  for (bool keys_from_a_file : {true, false}) {
+    for (bool help : {false, true}) {
+      SCOPED_TRACE(keys_from_a_file ? "keys from a file" : "screen to a file");
+      SCOPED_TRACE(help ? "/?" : "a document");
+      test::ScriptKeyboard kbd;
+      kbd.terminal = !keys_from_a_file;
+      kbd.push("abc");
+      test::RecordingConsole con;
+      con.terminal = keys_from_a_file;
+      test::SteppingClock clock;
+      NullDisplay display;
+      std::string arg1 = help ? "/?" : doc;
+      std::string arg0 = tmp.dir() + "/haptolt";
+      char* argv[] = {arg0.data(), arg1.data(), nullptr};
+      EXPECT_EQ(run_editor(Edition::kLite, 2, argv, kbd, con, clock, display), 1);
+      EXPECT_FALSE(std::filesystem::exists(doc));
+      EXPECT_EQ(kbd.keys.size(), 3u);  // nothing was read
+      if (!help) {
+        EXPECT_NE(con.text.find("not a terminal"), std::string::npos) << con.text;
+      }
     }
   }
 }

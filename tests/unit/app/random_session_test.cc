@@ -109,7 +109,8 @@ TEST_P(RandomSession, KeepsTheDocumentWellFormed) {
   EXPECT_GE(ed->doc.work.tell(), kBodyStart);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomSession, ::testing::Range(1, 41));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSession, ::testing::Range(1, 41),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace hapto

@@ -164,7 +164,8 @@ TEST_P(UndoSession, EveryUndoGoesBackToAStateTheDocumentHad) {
   EXPECT_EQ(ed->doc.scratch.length(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, UndoSession, ::testing::Range(1, 21));
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoSession, ::testing::Range(1, 21),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace hapto

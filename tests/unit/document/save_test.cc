@@ -229,6 +229,60 @@ TEST_F(SaveTest, AnotherUsersFileOrFolderKeepsItsOwner) {
   }
 }
 
+// A file the user may not write stays as it is, whichever way the save would go: a folder the
+// user may write lets a new file take its place, but the file is not theirs to replace. Root
+// may write any file, so as root the save runs as another user.
+TEST_F(SaveTest, ReadOnlyFileIsNeverSavedOver) {
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    bool second_name;
+  } cases[] = {
+      {"in a folder the user may write", 0777, false},
+      {"with a second name", 0777, true},
+      {"in a folder the user may not write", 0555, false},
+  };
+  const bool root = ::geteuid() == 0;
+  ASSERT_EQ(::chmod(tmp.dir().c_str(), 0755), 0);
+  open_document("NOT TO BE SAVED\r\n");
+  if (root) {
+    ASSERT_EQ(::chown(own_dir().c_str(), kNobody, kNoGroup), 0);
+  }
+  const std::string work_before = work_bytes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = tmp.path("d");
+    if (std::filesystem::exists(folder)) ::chmod(folder.c_str(), 0755);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string doc = tmp.path("d/doc.bse");
+    test::write_file(doc, "old");
+    if (c.second_name) {
+      ASSERT_EQ(::link(doc.c_str(), tmp.path("d/b.bse").c_str()), 0);
+    }
+    if (root) {
+      ASSERT_EQ(::chown(doc.c_str(), kNobody, kNoGroup), 0);
+    }
+    ASSERT_EQ(::chmod(doc.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+    if (!root && ::access(doc.c_str(), W_OK) == 0) GTEST_SKIP() << "read-only files are writable";
+    const struct stat before = stat_of(doc);
+
+    const SaveResult r = root ? save_as(kNobody, kNoGroup, {kNoGroup}, doc) : save(doc);
+
+    EXPECT_EQ(r, SaveResult::kFailed);
+    const struct stat after = stat_of(doc);
+    EXPECT_EQ(test::read_file(doc), "old");
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    EXPECT_EQ(work_bytes(), work_before);
+    EXPECT_EQ(leftovers(folder, "."), 0);
+    EXPECT_EQ(leftovers(own_dir(), "HAPTO.old"), 0);
+  }
+  ::chmod(tmp.path("d").c_str(), 0755);
+}
+
 // A write that fails half-way (here: past the file size limit) leaves the old content whole,
 // on either path; the work file is untouched and a later save goes through.
 TEST_F(SaveTest, FailureHalfWayKeepsTheOldContent) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <string_view>
 
 #include "common/constants.hh"
 
@@ -26,6 +28,35 @@ struct Case {
   const char* bytes;
   std::string keys;
 };
+
+// A name of letters and digits for the bytes of a case, so that a failing case can be run
+// again by its name: Esc, Br ("["), Semi (";"), Tilde ("~"), else the byte in hex.
+std::string name_of(std::string_view bytes) {
+  std::string name;
+  for (unsigned char b : bytes) {
+    if (std::isalnum(b)) {
+      name += static_cast<char>(b);
+    } else if (b == 0x1B) {
+      name += "Esc";
+    } else if (b == '[') {
+      name += "Br";
+    } else if (b == ';') {
+      name += "Semi";
+    } else if (b == '~') {
+      name += "Tilde";
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      name += 'x';
+      name += kHex[b >> 4];
+      name += kHex[b & 15];
+    }
+  }
+  return name;
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << name_of(c.bytes);
+}
 
 class KeyForms : public ::testing::TestWithParam<Case> {};
 
@@ -80,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"\x1b[9999999999~x", "x"}, Case{"\x1b[1;2;3;4;5;6;7;8;9;10;11Ax", "x"},
         // Esc followed by an ordinary key is both keys.
         Case{"\x1bx", "\x1bx"}, Case{"\x1b\x7f", "\x1b\x08"}, Case{"\x1b\x1bx", "\x1b\x1bx"},
-        Case{"\x1b[1;5Ax", ext(kCtrlUp) + "x"}));
+        Case{"\x1b[1;5Ax", ext(kCtrlUp) + "x"}),
+    [](const ::testing::TestParamInfo<Case>& info) { return name_of(info.param.bytes); });
 
 // A raw 0 byte (Ctrl+Space) would pose as the start of an extended key.
 TEST(KeyDecoderTest, RawZeroByteIsDropped) {

@@ -105,6 +105,52 @@ TEST(TerminalConsoleTest, AmbiguousWidthCharacterIsFollowedByColumnMove) {
   }
 }
 
+// Output to a file or a pipe is plain text: no escape sequence, no column move, no control but
+// line ends and tabs, even for a sequence split across writes.
+TEST(TerminalConsoleTest, PlainTextLeavesOutEverySequence) {
+  const Case cases[] = {
+      {"cursor moves and erasing", "\x1b[2;1H\x1b[0Kab\x1b[?7l", "ab"},
+      {"saved cursor around a notice", "\x1b[s\x1b[23;1H\x82\xa0\x1b[u\r\n", "\u3042\r\n"},
+      {"the column move after an ambiguous character", "\x1b[1;5H\x81\xa1x", "\u25a0x"},
+      {"clear screen, bell and backspace", "\x1b[2J\a\bx\ty", "x\ty"},
+      {"ESC and one byte",
+       "\x1b"
+       "7a\x1b"
+       "8b\x1b"
+       "c",
+       "ab"},
+  };
+  for (const Case& c : cases) {
+    Screen s("UTF-8");
+    s.console.set_plain(true);
+    EXPECT_EQ(s.frame(c.sjis), c.out) << c.name;
+  }
+  Screen s("UTF-8");
+  s.console.set_plain(true);
+  s.console.write("a\x1b[1;");
+  s.console.write("5Hb");
+  s.console.write_native("\x1b[0Kc\n");
+  s.console.flush();
+  EXPECT_EQ(s.frames.back(), "abc\n");
+}
+
+// A console on a file is plain by itself; one on a terminal is not.
+TEST(TerminalConsoleTest, FileGetsPlainText) {
+  char name[] = "/tmp/hapto-console-XXXXXX";
+  const int fd = ::mkstemp(name);
+  ASSERT_GE(fd, 0);
+  {
+    TerminalConsole console(fd, "UTF-8");
+    EXPECT_FALSE(console.is_terminal());
+    console.write("\x1b[1;1H\x82\xa0\x1b[0K\n");
+  }
+  char buf[64] = {};
+  EXPECT_EQ(::pread(fd, buf, sizeof buf, 0), 4);
+  EXPECT_EQ(std::string(buf), "\u3042\n");
+  ::close(fd);
+  ::unlink(name);
+}
+
 TEST(TerminalConsoleTest, SequenceSplitAcrossWritesStillTracked) {
   Screen s("UTF-8");
   s.console.write("\x1b[1;");

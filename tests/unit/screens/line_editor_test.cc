@@ -46,6 +46,10 @@ struct PutCase {
   int message;  // 0 = none expected
 };
 
+void PrintTo(const PutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class PutIntoLineTest : public LineEditorTest, public ::testing::WithParamInterface<PutCase> {};
 
 TEST_P(PutIntoLineTest, PutsCellAndEndKey) {
@@ -120,6 +124,10 @@ struct PatternCase {
   uint8_t ext_after;
 };
 
+void PrintTo(const PatternCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class PutIntoPatternTest : public LineEditorTest,
                            public ::testing::WithParamInterface<PatternCase> {};
 
@@ -183,6 +191,10 @@ struct DeleteCase {
   std::string next_scratch_line;  // what the scratch file gives next
   std::string shown;              // a message text that must appear ("" = none checked)
 };
+
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DeleteInLineTest : public LineEditorTest, public ::testing::WithParamInterface<DeleteCase> {};
 
@@ -267,6 +279,10 @@ struct CursorCase {
   int column_after;
 };
 
+void PrintTo(const CursorCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class CursorKeyTest : public LineEditorTest, public ::testing::WithParamInterface<CursorCase> {};
 
 TEST_P(CursorKeyTest, MovesOrLeaves) {
@@ -310,6 +326,10 @@ struct TimeoutCase {
   std::string shown;
 };
 
+void PrintTo(const TimeoutCase& c, std::ostream* os) {
+  *os << c.before << (c.key == scan::kPgUp ? " PgUp " : " PgDn ") << c.divisor;
+}
+
 class AdjustTimeoutTest : public LineEditorTest,
                           public ::testing::WithParamInterface<TimeoutCase> {};
 
@@ -330,7 +350,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdjustTimeoutTest,
                                            TimeoutCase{-1000, scan::kPgUp, 100, 0, "0"},
                                            TimeoutCase{2000, scan::kPgDn, 0, 2010, "2010"},
                                            TimeoutCase{INT32_MAX, scan::kPgDn, 1, INT32_MAX,
-                                                       "2147483647"}));
+                                                       "2147483647"}),
+                         [](const ::testing::TestParamInfo<TimeoutCase>& info) {
+                           // Before, key, divisor: "From1000PgDnBy100"; "M" for minus.
+                           const TimeoutCase& c = info.param;
+                           std::string from = std::to_string(c.before);
+                           if (from[0] == '-') from[0] = 'M';
+                           return "From" + from + (c.key == scan::kPgUp ? "PgUp" : "PgDn") + "By" +
+                                  std::to_string(c.divisor);
+                         });
 
 // ---- the line editor ----
 

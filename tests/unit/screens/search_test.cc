@@ -31,6 +31,10 @@ struct SearchCase {
   int32_t position;  // work file position, from the body start
 };
 
+void PrintTo(const SearchCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SearchTest : public LineEditorFixture, public ::testing::WithParamInterface<SearchCase> {};
 
 TEST_P(SearchTest, FindsOrKeepsTheCursor) {

@@ -80,7 +80,9 @@ class RecordingConsole : public Console {
     frames.clear();
     return t;
   }
+  bool is_terminal() const override { return terminal; }
   std::string text;
+  bool terminal = true;  // false: the screen goes to a file or a pipe
   int flushes = 0;
   // What each flush sent: the output of one key, as the terminal would get it in one write.
   std::vector<std::string> frames;
