@@ -25,7 +25,7 @@ LOCALE = "ja_JP.UTF-8"
 MARK = "HAPTO_SCREEN_READER_RUN"
 
 # Speech ends this long after the last text went to the voice, or nothing more comes.
-QUIET = float(os.environ.get("HAPTO_SR_QUIET", "1.0"))
+QUIET = float(os.environ.get("HAPTO_SR_QUIET", "0.6"))
 
 
 def missing_parts():
@@ -144,13 +144,15 @@ class ScreenReader:
             f.write("import orca.settings\norca.settings.enableKeyEcho = False\n"
                     "orca.settings.enableEchoByCharacter = True\n"
                     "orca.settings.enableBraille = False\n")
-        # The terminal: 80x25, no menu bar or scroll bar, nothing asked when it closes.
+        # The terminal: 80x25, no menu bar or scroll bar, nothing asked when it closes, and F1,
+        # F10 and Alt keys for the editor, not for the terminal's own help and menus.
         term = os.path.join(self.home, ".config", "xfce4", "terminal")
         os.makedirs(term)
         with open(os.path.join(term, "terminalrc"), "w") as f:
             f.write("[Configuration]\nMiscMenubarDefault=FALSE\nMiscToolbarDefault=FALSE\n"
                     "ScrollingBar=TERMINAL_SCROLLBAR_NONE\nMiscConfirmClose=FALSE\n"
-                    "MiscDefaultGeometry=80x25\nMiscCursorBlinks=FALSE\n")
+                    "MiscDefaultGeometry=80x25\nMiscCursorBlinks=FALSE\nShortcutsNoHelpkey=TRUE\n"
+                    "ShortcutsNoMenukey=TRUE\nShortcutsNoMnemonics=TRUE\n")
 
     def _base_env(self):
         env = {k: v for k, v in os.environ.items()

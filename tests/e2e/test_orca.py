@@ -16,6 +16,11 @@ def said(texts):
     return " ".join(texts)
 
 
+def spoken(text):
+    """A message as the voice is given it: ASCII punctuation is named, so only the words."""
+    return text.strip()
+
+
 class ScreenReaderTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -69,23 +74,38 @@ class Reading(ScreenReaderTest):
         self.assertEqual(self.sr.heard(quiet=3), [])
 
 
+class LineEditor(ScreenReaderTest):
+    def test_typing_a_cell_speaks_the_new_cell_only(self):
+        self.open()
+        self.sr.key("Tab")  # the line editor
+        self.sr.key("End")
+        self.assertEqual(self.sr.type("k"), ["な"])
+        self.assertEqual(self.sr.type("a"), ["あ"])
+
+
 class Messages(ScreenReaderTest):
     def test_a_notice_is_spoken_once(self):
         self.open()
-        texts = self.sr.key("Return")
-        notice = catalogue_message(88).strip() if False else "改行しました"
-        self.assertIn(notice, said(texts))
+        notice = catalogue_message(87).strip()
+        self.assertIn(notice, said(self.sr.key("Return")))  # a line break
         self.assertNotIn(notice, said(self.sr.key("Right")))
+
+    def test_the_help_page_and_back(self):
+        self.open()
+        self.sr.keys("Right", "Right")
+        texts = self.sr.key("F1")
+        self.assertIn("ヘルプ", said(texts))
+        self.assertIn(spoken(catalogue_message(92).split("。")[0]), said(texts))
+        # Any key returns to the edit screen, which reads its line again.
+        self.assertIn("なたちらそあ", said(self.sr.key("Down")))
 
     def test_the_save_question(self):
         self.open()
         self.sr.key("Return")
-        question = catalogue_message(9).strip()[:8]
-        texts = self.sr.key("Escape")
-        self.assertIn("変更を保存しますか", said(texts))
-        texts = self.sr.key("n")
-        self.assertIn("変更は保存しませんでした", said(texts))
-        del question
+        question = spoken(catalogue_message(9).split("?")[0])
+        self.assertIn(question, said(self.sr.key("Escape")))
+        # Another key goes back to editing; the question is not heard again.
+        self.assertNotIn(question, said(self.sr.key("Right", expect=False)))
 
 
 if __name__ == "__main__":
