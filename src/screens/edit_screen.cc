@@ -91,7 +91,7 @@ void show_cursor_cell(Editor& ed, int column) {
   // unchanged row a screen reader would otherwise speak it a second time.
   if (!hidden && column >= 0 && column < kLineBufferSize &&
       static_cast<unsigned char>(cur.line_buffer[column]) >= 0x20 && !ed.reading_shown_on(1)) {
-    const std::string& r = ed.reading.buffer;
+    const std::string r = terminal_text(ed.reading.buffer);
     size_t at = 2 * static_cast<size_t>(column);
     std::string cell = at + 2 <= r.size() ? r.substr(at, 2) : std::string();
     if (cell.find('\0') != std::string::npos) cell.resize(cell.find('\0'));

@@ -331,6 +331,20 @@ bool is_boundary(const std::string& r, size_t pos) {
 
 }  // namespace
 
+std::string terminal_text(std::string_view reading) {
+  std::string t(reading);
+  size_t i = 0;
+  while (i < t.size()) {
+    if (at(t, i, kBlank) || at(t, i, kDiamond) || at(t, i, kSpacesDiamond)) {
+      t.replace(i, 2, kWideSpace);  // the spaces of "  ◆" first; the ◆ on the next turn
+      i += 2;
+    } else {
+      i += is_lead_byte(static_cast<uint8_t>(t[i])) && i + 1 < t.size() ? 2 : 1;
+    }
+  }
+  return t;
+}
+
 void build_reading(ReadingState& st, const Dictionaries& d, const char* line) {
   std::string& r = st.buffer;
   r.clear();
@@ -361,15 +375,19 @@ void build_reading(ReadingState& st, const Dictionaries& d, const char* line) {
 void show_reading(ReadingState& st, const Dictionaries& d, Console& console, const char* line,
                   int row, int /*first_cell*/) {
   build_reading(st, d, line);
-  const std::string& r = st.buffer;
+  // What the row shows is compared and written: a change of mark alone writes nothing.
+  const std::string r = terminal_text(st.buffer);
   size_t s = 0;
   size_t e = std::string::npos;  // end of what is written; npos: to the end, erasing the rest
   if (st.shown_row == row) {
-    const std::string& p = st.previous;
+    const std::string p = terminal_text(st.previous);
     const size_t n = std::min(p.size(), r.size());
     size_t i = 0;
     while (i < n && p[i] == r[i]) ++i;
-    if (i == n && p.size() == r.size()) return;  // the row already shows it
+    if (i == n && p.size() == r.size()) {
+      st.previous = st.buffer;
+      return;  // the row already shows it
+    }
     s = character_start(r, i);
     if (p.size() == r.size()) {
       // Same length (a cell overwritten): the part after the change stands where it was, so
@@ -387,7 +405,7 @@ void show_reading(ReadingState& st, const Dictionaries& d, Console& console, con
   if (s < r.size())
     console.write(std::string_view(r).substr(s, e == std::string::npos ? e : e - s));
   console.restore_cursor();
-  st.previous = r;
+  st.previous = st.buffer;
   st.shown_row = row;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "translate/dictionary.hh"
 
@@ -22,6 +23,12 @@ struct ReadingState {
 // Builds the reading of the cells at the start of line (up to its first byte below 0x20) into
 // st.buffer, with every rule and, in clean-up mode, the clean-up steps.
 void build_reading(ReadingState& st, const Dictionaries& d, const char* line);
+
+// The reading as the terminal shows it: the same width, byte for byte and column for column,
+// but the blank's mark and the double blank's two places become full-width spaces, which a
+// Japanese screen reader voice calls a space; the marks themselves it names in English. The
+// rules keep working on the marks.
+std::string terminal_text(std::string_view reading);
 
 // Builds the reading and writes it on the given screen row. When the row is known to hold the
 // previous reading, only the part from the first changed character on is written, and nothing

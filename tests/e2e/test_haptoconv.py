@@ -12,8 +12,11 @@ SAMPLE = os.path.join(os.path.dirname(__file__), "../../data/sample.bse")
 
 
 def as_on_screen(text):
-    """The row as tmux shows it: an East Asian ambiguous character takes one column there, and
-    the editor moves on to where the next character belongs, which leaves one blank."""
+    """The row as tmux shows it: the blank's mark and the double blank's two places are written
+    as full-width spaces; an East Asian ambiguous character takes one column there, and the
+    editor moves on to where the next character belongs, which leaves one blank."""
+    text = text.replace("  \u25c6", "\u3000\u3000").replace("\u25a0", "\u3000")
+    text = text.replace("\u25c6", "\u3000")
     return "".join(c + (" " if unicodedata.east_asian_width(c) == "A" else "") for c in text).rstrip()
 
 

@@ -54,7 +54,7 @@ class Reading(EditorTest):
         doc = HEADER_NEW + b"#AB'CDE-F0 ;,A-@%C 8,JOHN0\r\n"
         ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": doc})
         row = ed.wait_for(lambda s: "えん" in s.split("\n")[0]).split("\n")[0]
-        for part in ("数１２，３４５‐", "えん■、六Ａ‐", "きゅう■｛六ＪＯＨＮ｝"):
+        for part in ("数１２，３４５‐", "えん　、六Ａ‐", "きゅう　｛六ＪＯＨＮ｝"):
             self.assertIn(part, row.replace(" ", ""))
         ed.type("M")  # clean-up mode
         row = ed.wait_for(lambda s: "Ｊｏｈｎ" in s.split("\n")[0]).split("\n")[0]

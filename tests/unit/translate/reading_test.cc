@@ -367,5 +367,33 @@ TEST(ReadingTest, RedrawComparesWithWhatWasShownLast) {
   EXPECT_EQ(st.previous, kana('A') + kana('B') + kana('C'));
 }
 
+TEST(ReadingTest, TheTerminalShowsBlanksAsFullWidthSpaces) {
+  // Same bytes, same columns; only the blank marks change, and only those of whole characters.
+  const std::vector<Case> cases = {
+      {kana('A') + kBlank + kana('B'), kana('A') + kWideSpace + kana('B')},
+      {kana('A') + kPad + kDiamond + kana('B'), kana('A') + kWideSpace + kWideSpace + kana('B')},
+      {kDiamond, kWideSpace},
+      {kana('A') + kPad + kana('B'), kana('A') + kPad + kana('B')},  // padding stays
+      {kPad + kPad + kDiamond, kPad + kWideSpace + kWideSpace},
+      {"¡", "¡"},  // ａ then a half-width katakana: no ■ in it
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(terminal_text(c.cells), c.reading) << c.cells;
+}
+
+TEST(ReadingTest, ShowReadingWritesTheTerminalsFormAndComparesIt) {
+  EXPECT_EQ(redraw("A", "A B", 0), out(3, kWideSpace + kana('B')));
+  // "  ◆" after "■": the first full-width space stays on the row.
+  EXPECT_EQ(redraw("A B", "A\"@B", 0), out(5, kWideSpace + kana('B')));
+  // ■ to ◆ shows the same: nothing is written, and the row counts as showing the new reading.
+  EXPECT_EQ(redraw("A B", "A@B", 0), "");
+  ReadingState st;
+  test::RecordingConsole con;
+  const Dictionaries d = test_dictionaries();
+  show_reading(st, d, con, "A B\r\n", 1, 0);
+  show_reading(st, d, con, "A@B\r\n", 1, 0);
+  EXPECT_EQ(st.previous, kana('A') + kDiamond + kana('B'));
+}
+
 }  // namespace
 }  // namespace hapto
