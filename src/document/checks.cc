@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "document/page_counter.hh"
-
 namespace hapto {
 namespace {
 
@@ -311,15 +309,12 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
   scratch.set_length(0);
 
   // Back to the old page and line, each compared on its own.
-  PageCounter at;
-  bool hit = false;
-  const int64_t offset = count_until(
-      work, rules.lines_per_page, at,
-      [&](const PageCounter& c) { return c.page >= P && c.line >= L; }, &hit);
+  BodyPlace at;
+  find_place(work, rules.lines_per_page, {P, L, 0}, &at);
   cur.page = static_cast<int16_t>(at.page);
   cur.line = static_cast<int16_t>(at.line);
   cur.column = 0;
-  cur.line_start = static_cast<int32_t>(offset - at.column);
+  cur.line_start = static_cast<int32_t>(at.offset - at.column);
   work.seek(cur.line_start);
   return out;
 }

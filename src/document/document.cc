@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "document/page_counter.hh"
+
 namespace hapto {
 namespace {
 
@@ -164,6 +166,31 @@ int16_t cell_count(const char* text) {
 void locate_position(Document& doc, const DocRules& rules, int32_t target) {
   Walk w = walk_body(doc.work, rules.lines_per_page, target, -1);
   store(doc.cur, w);
+}
+
+bool walk_to_page(FileStream& work, int lines_per_page, int64_t page, BodyPlace* at) {
+  const Walk w = walk_body(work, lines_per_page, -1, std::max<int64_t>(page, 0));
+  *at = {w.page, w.line, w.column, w.offset};
+  // The walk stops as the page begins, so only a body that ended first leaves it short.
+  return w.page >= page;
+}
+
+bool find_place(FileStream& work, int lines_per_page, const BodyPlace& least, BodyPlace* at) {
+  // No place before the wanted page begins is high enough: that part is walked in blocks, and
+  // bytes are counted one at a time only from the page's start.
+  if (!walk_to_page(work, lines_per_page, least.page, at)) return false;
+  PageCounter c{at->page, at->line, at->column};
+  bool hit = false;
+  at->offset = count_from(
+      work, lines_per_page, c, at->offset,
+      [&](const PageCounter& p) {
+        return p.page >= least.page && p.line >= least.line && p.column >= least.column;
+      },
+      &hit);
+  at->page = c.page;
+  at->line = c.line;
+  at->column = c.column;
+  return hit;
 }
 
 int read_line(char* buf, int size, FileStream& stream) {
