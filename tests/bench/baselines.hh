@@ -27,7 +27,7 @@ inline int64_t copy_baseline(const std::string& path, const char* out, bool sync
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   const int od = out != nullptr ? ::open(out, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -2;
   if (fd < 0 || od == -1) std::abort();
-  static char buf[64 * 1024];
+  alignas(64) static char buf[64 * 1024];  // see platform/block_buffer.hh
   int64_t lines = 0;
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);

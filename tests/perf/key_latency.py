@@ -204,7 +204,7 @@ def take(s, name, label, results):
         results.setdefault(label, []).append(t)
 
 
-def moves(s, n, results):
+def moves(s, n, results, base):
     s.keys("Down")
     alternate(s, n, "Down", "Up", "Down (in a page)", "Up (in a page)", results)
     alternate(s, n, "Right", "Left", "Right", "Left", results)
@@ -306,9 +306,10 @@ def latency(args):
     results = {}
     n = args.count
     try:
-        moves(s, n, results)
-        line_editor(s, n, results, base)
-        whole_document(s, n, results, base)
+        parts = args.parts.split(",")
+        for name, part in (("moves", moves), ("line", line_editor), ("whole", whole_document)):
+            if name in parts:
+                part(s, n, results, base)
         rss = s.status("VmHWM")
         cpu, wakes = s.idle(args.idle)
     finally:
@@ -376,6 +377,8 @@ def main():
     p.add_argument("--bin", default=DEFAULT_BIN, help="the program directory")
     p.add_argument("--baseline", default=DEFAULT_BASELINE, help="the baseline program")
     p.add_argument("--pages", type=int, default=9999)
+    p.add_argument("--parts", default="moves,line,whole",
+                   help="latency: the key groups sent (moves, line, whole)")
     p.add_argument("--count", type=int, default=50, help="times each key kind is sent")
     p.add_argument("--quiet-ms", type=float, default=60.0,
                    help="a frame is over when nothing was written for this long")
