@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hapto {
 namespace {
 
@@ -20,6 +24,30 @@ bool can_occur(std::string_view p) {
 const char* find_next(const char* from, const char* end, std::string_view p) {
   const size_t n = static_cast<size_t>(end - from);
   if (n < p.size()) return nullptr;
+#if defined(__SSE2__)
+  // Sixteen places at a time, kept when both the pattern's first and last byte are there:
+  // braille text repeats few cells, so a run of the same cell sends memmem down its slow path,
+  // while two bytes at a distance rarely match together and each candidate is compared whole.
+  if (p.size() >= 2) {
+    const size_t last = p.size() - 1;
+    const __m128i first_byte = _mm_set1_epi8(p.front());
+    const __m128i last_byte = _mm_set1_epi8(p.back());
+    size_t i = 0;
+    for (; i + last + 16 <= n; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + last));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(a, first_byte), _mm_cmpeq_epi8(b, last_byte))));
+      while (mask != 0) {
+        const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+        if (std::memcmp(from + at + 1, p.data() + 1, last - 1) == 0) return from + at;
+        mask &= mask - 1;
+      }
+    }
+    if (n - i < p.size()) return nullptr;
+    return static_cast<const char*>(memmem(from + i, n - i, p.data(), p.size()));
+  }
+#endif
   return static_cast<const char*>(memmem(from, n, p.data(), p.size()));
 }
 
