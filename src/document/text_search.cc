@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/block_buffer.hh"
+
 namespace hapto {
 namespace {
 
@@ -63,7 +65,7 @@ SearchHit find_in_search_lines(FileStream& f, int64_t origin, int64_t from,
   // The pattern holds no LF but maybe as its last byte, so an occurrence in the file lies in
   // one search line unless it crosses the cut in a line longer than a search line.
   const size_t keep = pattern.size() - 1;
-  std::vector<char> buf(kBlock + keep);
+  BlockBuffer buf(kBlock + keep);
   int64_t base = origin;  // file offset of buf[0]
   size_t have = 0;
   int64_t line_start = origin;  // after the last LF before checked, or origin
@@ -108,7 +110,7 @@ SearchHit find_before_line_start(FileStream& f, int64_t before, std::string_view
   // there to hold it: a line end at m + plen - 1 - kSearchLineRoom or later (or the body start
   // near enough). Each block is read with that much before it, and the pattern's length after.
   const int64_t back = kSearchLineRoom + 1;
-  std::vector<char> buf(kBlock + static_cast<size_t>(back + plen));
+  BlockBuffer buf(kBlock + static_cast<size_t>(back + plen));
   for (int64_t hi = before; hi > kBodyStart;) {
     const int64_t lo = std::max<int64_t>(kBodyStart, hi - static_cast<int64_t>(kBlock));
     const int64_t from = std::max<int64_t>(kBodyStart, lo - back);

@@ -182,7 +182,7 @@ GOALS = {
     "Tab out after a change": ("ms", 2.0, 16.0),
     "Space, edit screen, insert mode, document start": ("ms", 5.0, 16.0),
     "Del, edit screen, insert mode, document start": ("ms", 5.0, 16.0),
-    "F6 M go to page 9999": ("read", 1.5),
+    "F6 M go to the last page": ("read", 1.5),
     "[ go to a mark on the last page": ("read", 1.5),
     "F6 P page numbering from page 1": ("read+write", 2.0),
     "F8 save": ("read+write+fsync", 1.5),
@@ -204,7 +204,7 @@ def take(s, name, label, results):
         results.setdefault(label, []).append(t)
 
 
-def moves(s, n, results, base):
+def moves(s, n, results, base, pages):
     s.keys("Down")
     alternate(s, n, "Down", "Up", "Down (in a page)", "Up (in a page)", results)
     alternate(s, n, "Right", "Left", "Right", "Left", results)
@@ -220,7 +220,7 @@ def moves(s, n, results, base):
               results)
 
 
-def line_editor(s, n, results, base):
+def line_editor(s, n, results, base, pages):
     s.keys("Tab", "Ins")
     alternate(s, n, "A", "BSpace", "typed cell, insert mode, first line",
               "Backspace, first line", results)
@@ -249,7 +249,7 @@ def line_editor(s, n, results, base):
         s.keys("Tab")
 
 
-def whole_document(s, n, results, base):
+def whole_document(s, n, results, base, pages):
     for _ in range(n):
         s.keys("C-PgUp", "F4", "[", "[", "[", "[")
         take(s, "Down", "F4 search, nothing found (forward)", results)
@@ -262,8 +262,8 @@ def whole_document(s, n, results, base):
     s.keys("F6")
     for _ in range(n):
         base.sample()
-        s.keys("M", "9", "9", "9", "9")
-        take(s, "Enter", "F6 M go to page 9999", results)
+        s.keys("M", *str(pages))
+        take(s, "Enter", "F6 M go to the last page", results)
     s.keys("Tab")
     # Mark 0 on the last line of the last page; each jump scans from the body start.
     s.keys("C-PgDn", "Up", "F6", "[")
@@ -309,7 +309,7 @@ def latency(args):
         parts = args.parts.split(",")
         for name, part in (("moves", moves), ("line", line_editor), ("whole", whole_document)):
             if name in parts:
-                part(s, n, results, base)
+                part(s, n, results, base, args.pages)
         rss = s.status("VmHWM")
         cpu, wakes = s.idle(args.idle)
     finally:
@@ -331,6 +331,12 @@ def latency(args):
         print("| %s | %.2f | %.2f |" % (name, statistics.median(times), max(times)))
     print("idle %gs in the edit screen: CPU %.0f ms, %d wake-ups; peak RSS %d KiB"
           % (args.idle, cpu, wakes, rss))
+    # A key kind that drew no frame did not do what it was sent for.
+    missing = [label for label in GOALS if label not in results] if len(parts) == 3 else []
+    if missing:
+        print("no frame for: " + ", ".join(missing))
+        return 1
+    return 0
 
 
 SCREENS = {
@@ -385,7 +391,7 @@ def main():
     p.add_argument("--idle", type=float, default=10.0, help="idle seconds measured")
     p.add_argument("--modes", default="0,1,2", help="key entry modes for idle")
     args = p.parse_args()
-    {"latency": latency, "idle": idle, "memory": memory}[args.what](args)
+    return {"latency": latency, "idle": idle, "memory": memory}[args.what](args)
 
 
 if __name__ == "__main__":
