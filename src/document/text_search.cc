@@ -27,10 +27,11 @@ const char* find_next(const char* from, const char* end, std::string_view p) {
   const size_t n = static_cast<size_t>(end - from);
   if (n < p.size()) return nullptr;
 #if defined(__SSE2__)
-  // Sixteen places at a time, kept when both the pattern's first and last byte are there:
-  // braille text repeats few cells, so a run of the same cell sends memmem down its slow path,
-  // while two bytes at a distance rarely match together and each candidate is compared whole.
-  if (p.size() >= 2) {
+  // A short pattern: sixteen places at a time, kept when both the pattern's first and last byte
+  // are there. memmem skips by little more than a short pattern's length, and braille text
+  // repeats few cells; two bytes at a distance rarely match together, and each candidate is
+  // compared whole. A longer pattern lets memmem skip further than sixteen.
+  if (p.size() >= 2 && p.size() <= 8) {
     const size_t last = p.size() - 1;
     const __m128i first_byte = _mm_set1_epi8(p.front());
     const __m128i last_byte = _mm_set1_epi8(p.back());
