@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "document/page_counter.hh"
-
 namespace hapto {
 namespace {
 
@@ -244,16 +242,14 @@ void write_held_blanks(FileStream& work, int64_t& write_at, int64_t& held) {
 // The cursor goes back to the start of the line of this page and line, each compared on its
 // own, after the body has changed under it.
 void back_to_page_and_line(Document& doc, const DocRules& rules, int16_t page, int16_t line) {
+  // Back to the old page and line, each compared on its own, walked in blocks.
   CursorState& cur = doc.cur;
-  PageCounter at;
-  bool hit = false;
-  const int64_t offset = count_until(
-      doc.work, rules.lines_per_page, at,
-      [&](const PageCounter& c) { return c.page >= page && c.line >= line; }, &hit);
+  BodyPlace at;
+  find_place(doc.work, rules.lines_per_page, {page, line, 0}, &at);
   cur.page = static_cast<int16_t>(at.page);
   cur.line = static_cast<int16_t>(at.line);
   cur.column = 0;
-  cur.line_start = static_cast<int32_t>(offset - at.column);
+  cur.line_start = static_cast<int32_t>(at.offset - at.column);
   doc.work.seek(cur.line_start);
 }
 

@@ -5,6 +5,12 @@
 #include <limits>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "document/page_counter.hh"
+
 namespace hapto {
 namespace {
 
@@ -20,15 +26,40 @@ int16_t clamp16(int64_t v) {
   return static_cast<int16_t>(v);
 }
 
-// Counts the bytes equal to c, eight at a time: the body is rescanned from its start on every
-// page move, so this loop decides how the editor feels on a long document.
+// Counts the bytes equal to c: the body is rescanned from its start on every page move, so
+// this loop decides how the editor feels on a long document. Sixteen bytes at a time where the
+// processor has SSE2 (every x86-64), else eight at a time in a plain 64-bit word.
 size_t count_byte(const char* p, size_t n, unsigned char c) {
+  size_t count = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Four vectors a round into four sums, so that the rounds do not wait on each other; each
+  // byte lane of a sum counts up to 255 matches (a match is -1) before the lanes are added up.
+  const __m128i pattern = _mm_set1_epi8(static_cast<char>(c));
+  const __m128i zero = _mm_setzero_si128();
+  auto matches = [&](__m128i sum, const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_sub_epi8(sum, _mm_cmpeq_epi8(v, pattern));
+  };
+  while (n - i >= 64) {
+    __m128i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+    const size_t rounds = std::min<size_t>((n - i) / 64, 255);
+    for (size_t k = 0; k < rounds; ++k, i += 64) {
+      a0 = matches(a0, p + i);
+      a1 = matches(a1, p + i + 16);
+      a2 = matches(a2, p + i + 32);
+      a3 = matches(a3, p + i + 48);
+    }
+    const __m128i s = _mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(a0, zero), _mm_sad_epu8(a1, zero)),
+                                    _mm_add_epi64(_mm_sad_epu8(a2, zero), _mm_sad_epu8(a3, zero)));
+    count += static_cast<size_t>(_mm_cvtsi128_si64(s)) +
+             static_cast<size_t>(_mm_cvtsi128_si64(_mm_srli_si128(s, 8)));
+  }
+#else
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
   const uint64_t pattern = kOnes * c;
-  size_t count = 0;
-  size_t i = 0;
   while (n - i >= 8) {
     // Each byte lane of acc counts up to 255 matches before it is folded into count.
     uint64_t acc = 0;
@@ -43,6 +74,7 @@ size_t count_byte(const char* p, size_t n, unsigned char c) {
     uint64_t pairs = (acc & kEvenBytes) + ((acc >> 8) & kEvenBytes);
     count += static_cast<size_t>((pairs * 0x0001000100010001ULL) >> 48);
   }
+#endif
   for (; i < n; ++i) count += static_cast<unsigned char>(p[i]) == c;
   return count;
 }
@@ -164,6 +196,31 @@ int16_t cell_count(const char* text) {
 void locate_position(Document& doc, const DocRules& rules, int32_t target) {
   Walk w = walk_body(doc.work, rules.lines_per_page, target, -1);
   store(doc.cur, w);
+}
+
+bool walk_to_page(FileStream& work, int lines_per_page, int64_t page, BodyPlace* at) {
+  const Walk w = walk_body(work, lines_per_page, -1, std::max<int64_t>(page, 0));
+  *at = {w.page, w.line, w.column, w.offset};
+  // The walk stops as the page begins, so only a body that ended first leaves it short.
+  return w.page >= page;
+}
+
+bool find_place(FileStream& work, int lines_per_page, const BodyPlace& least, BodyPlace* at) {
+  // No place before the wanted page begins is high enough: that part is walked in blocks, and
+  // bytes are counted one at a time only from the page's start.
+  if (!walk_to_page(work, lines_per_page, least.page, at)) return false;
+  PageCounter c{at->page, at->line, at->column};
+  bool hit = false;
+  at->offset = count_from(
+      work, lines_per_page, c, at->offset,
+      [&](const PageCounter& p) {
+        return p.page >= least.page && p.line >= least.line && p.column >= least.column;
+      },
+      &hit);
+  at->page = c.page;
+  at->line = c.line;
+  at->column = c.column;
+  return hit;
 }
 
 int read_line(char* buf, int size, FileStream& stream) {

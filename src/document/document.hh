@@ -46,6 +46,24 @@ int16_t cell_count(const char* text);
 // work file positioned there (at the end when the target is never met).
 void locate_position(Document& doc, const DocRules& rules, int32_t target);
 
+// Where the counting rule stands at an offset of the body.
+struct BodyPlace {
+  int64_t page = 0;
+  int64_t line = 0;
+  int64_t column = 0;
+  int64_t offset = kBodyStart;
+};
+
+// Walks the body from its start, in blocks, until page (from 0) has begun: just after the line
+// end that begins it, the body start for page 0 or below. False, with the end of the body and
+// its place, when the body ends first. The work file is left at the place reached.
+bool walk_to_page(FileStream& work, int lines_per_page, int64_t page, BodyPlace* at);
+
+// The first place from the body start after which (or at the body start, before any byte)
+// page, line and column are each at least least's, compared one by one. False, with the end
+// of the body and its place, when there is none. The work file is left at the place reached.
+bool find_place(FileStream& work, int lines_per_page, const BodyPlace& least, BodyPlace* at);
+
 // Reads one line (see FileStream::read_line), always with the 1024-byte line buffer size.
 int read_line(char* buf, int size, FileStream& stream);
 

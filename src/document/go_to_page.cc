@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/leading_number.hh"
-#include "document/page_counter.hh"
 
 namespace hapto {
 
@@ -16,21 +15,17 @@ int page_target(std::string_view typed, int current_page) {
 bool go_to_page(Document& doc, const DocRules& rules, int target) {
   FileStream& work = doc.work;
   const int64_t was = work.tell();
-  PageCounter at;
-  bool hit = false;
-  const int64_t offset = count_until(
-      work, rules.lines_per_page, at,
-      [&](const PageCounter& c) { return target <= 0 || c.page == target; }, &hit);
-  if (!hit) {
+  BodyPlace at;
+  if (!walk_to_page(work, rules.lines_per_page, target, &at)) {
     work.seek(was);
     return false;
   }
   CursorState& cur = doc.cur;
-  cur.page = static_cast<int16_t>(target);
+  cur.page = static_cast<int16_t>(std::max(target, 0));
   cur.line = 0;
   cur.column = 0;
-  cur.line_start = static_cast<int32_t>(offset);
-  work.seek(offset);
+  cur.line_start = static_cast<int32_t>(at.offset);
+  work.seek(at.offset);
   return true;
 }
 

@@ -33,15 +33,15 @@ struct PageCounter {
   }
 };
 
-// Counts the body from its start, byte by byte, until reached(at) holds after a byte (or before
-// the first one). The offset just after that byte, or the end of the body when it never holds;
-// *hit says which. The stream is left where the walk stopped.
+// Counts the body from offset from, where at already stands, byte by byte, until reached(at)
+// holds after a byte (or before the first one). The offset just after that byte, or the end of
+// the body when it never holds; *hit says which. The stream is left where the walk stopped.
 template <typename Reached>
-int64_t count_until(FileStream& work, int lines_per_page, PageCounter& at, Reached reached,
-                    bool* hit) {
-  int64_t offset = kBodyStart;
+int64_t count_from(FileStream& work, int lines_per_page, PageCounter& at, int64_t from,
+                   Reached reached, bool* hit) {
+  int64_t offset = from;
   *hit = reached(at);
-  work.seek(kBodyStart);
+  work.seek(from);
   if (*hit) return offset;
   work.scan_blocks([&](const char* data, size_t n, int64_t off) {
     for (size_t i = 0; i < n; ++i) {
@@ -56,6 +56,13 @@ int64_t count_until(FileStream& work, int lines_per_page, PageCounter& at, Reach
     return true;
   });
   return offset;
+}
+
+// The same from the body start.
+template <typename Reached>
+int64_t count_until(FileStream& work, int lines_per_page, PageCounter& at, Reached reached,
+                    bool* hit) {
+  return count_from(work, lines_per_page, at, kBodyStart, reached, hit);
 }
 
 }  // namespace hapto

@@ -6,6 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/block_buffer.hh"
+
 namespace hapto {
 namespace {
 
@@ -20,6 +26,31 @@ bool can_occur(std::string_view p) {
 const char* find_next(const char* from, const char* end, std::string_view p) {
   const size_t n = static_cast<size_t>(end - from);
   if (n < p.size()) return nullptr;
+#if defined(__SSE2__)
+  // A short pattern: sixteen places at a time, kept when both the pattern's first and last byte
+  // are there. memmem skips by little more than a short pattern's length, and braille text
+  // repeats few cells; two bytes at a distance rarely match together, and each candidate is
+  // compared whole. A longer pattern lets memmem skip further than sixteen.
+  if (p.size() >= 2 && p.size() <= 8) {
+    const size_t last = p.size() - 1;
+    const __m128i first_byte = _mm_set1_epi8(p.front());
+    const __m128i last_byte = _mm_set1_epi8(p.back());
+    size_t i = 0;
+    for (; i + last + 16 <= n; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + last));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(a, first_byte), _mm_cmpeq_epi8(b, last_byte))));
+      while (mask != 0) {
+        const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+        if (std::memcmp(from + at + 1, p.data() + 1, last - 1) == 0) return from + at;
+        mask &= mask - 1;
+      }
+    }
+    if (n - i < p.size()) return nullptr;
+    return static_cast<const char*>(memmem(from + i, n - i, p.data(), p.size()));
+  }
+#endif
   return static_cast<const char*>(memmem(from, n, p.data(), p.size()));
 }
 
@@ -35,7 +66,7 @@ SearchHit find_in_search_lines(FileStream& f, int64_t origin, int64_t from,
   // The pattern holds no LF but maybe as its last byte, so an occurrence in the file lies in
   // one search line unless it crosses the cut in a line longer than a search line.
   const size_t keep = pattern.size() - 1;
-  std::vector<char> buf(kBlock + keep);
+  BlockBuffer buf(kBlock + keep);
   int64_t base = origin;  // file offset of buf[0]
   size_t have = 0;
   int64_t line_start = origin;  // after the last LF before checked, or origin
@@ -80,7 +111,7 @@ SearchHit find_before_line_start(FileStream& f, int64_t before, std::string_view
   // there to hold it: a line end at m + plen - 1 - kSearchLineRoom or later (or the body start
   // near enough). Each block is read with that much before it, and the pattern's length after.
   const int64_t back = kSearchLineRoom + 1;
-  std::vector<char> buf(kBlock + static_cast<size_t>(back + plen));
+  BlockBuffer buf(kBlock + static_cast<size_t>(back + plen));
   for (int64_t hi = before; hi > kBodyStart;) {
     const int64_t lo = std::max<int64_t>(kBodyStart, hi - static_cast<int64_t>(kBlock));
     const int64_t from = std::max<int64_t>(kBodyStart, lo - back);

@@ -95,7 +95,7 @@ bool FileStream::close() {
   pos_ = 0;
   len_ = 0;
   // Give the block back: a closed stream holds no memory.
-  std::vector<char>().swap(buf_);
+  BlockBuffer().swap(buf_);
   return ok && !error_;
 }
 

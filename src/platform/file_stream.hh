@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/block_buffer.hh"
+
 namespace hapto {
 
 // A binary update stream over a file descriptor with its own block buffer. It tracks whether
@@ -94,7 +96,7 @@ class FileStream {
   std::string path_;
   bool writable_ = false;
   bool error_ = false;
-  std::vector<char> buf_;
+  BlockBuffer buf_;
   // Buffer state: when reading, buf_[pos_, len_) is unread data of the file at file_pos_ - len_.
   // When writing, buf_[0, len_) waits to be written at offset base_.
   enum class Dir { kNone, kRead, kWrite } dir_ = Dir::kNone;

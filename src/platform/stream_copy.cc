@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/block_buffer.hh"
+
 namespace hapto {
 namespace {
 
@@ -11,7 +13,7 @@ constexpr size_t kBlock = 64 * 1024;
 }  // namespace
 
 bool copy_until_eof_mark(FileStream& src, const std::function<bool(const char*, size_t)>& write) {
-  std::vector<char> buf(kBlock);
+  BlockBuffer buf(kBlock);
   for (;;) {
     size_t n = src.read(buf.data(), buf.size());
     if (n == 0) return true;
@@ -40,7 +42,7 @@ int compare_files(FileStream& a, FileStream& b) {
   int64_t pa = a.tell(), pb = b.tell();
   a.seek(0);
   b.seek(0);
-  std::vector<char> ba(kBlock), bb(kBlock);
+  BlockBuffer ba(kBlock), bb(kBlock);
   int result = 0;
   for (;;) {
     size_t na = a.read(ba.data(), ba.size());

@@ -53,6 +53,33 @@ void read_hit_line(FileStream& work, char* line, int64_t at) {
   read_search_line(work, line, kLineBufferSize);
 }
 
+// After a failed search the cursor goes back to its own place m, s + column. The counting rule
+// would walk the whole body to find page and line again; they are still those of the line at s
+// when nothing moved them (moved) and the bytes before m are cells of that one line.
+void back_to_cursor(Editor& ed, int32_t s, int16_t column, bool moved) {
+  CursorState& cur = ed.doc.cur;
+  FileStream& work = ed.doc.work;
+  const int32_t m = s + column;
+  if (!moved && s == cur.line_start && column >= 0 && column < kLineBufferSize) {
+    char before[kLineBufferSize];
+    work.seek(s);
+    const size_t n = work.read(before, static_cast<size_t>(column));
+    const auto in_line = [&] {
+      for (size_t i = 0; i < n; ++i) {
+        if (before[i] == '\r' || before[i] == '\n' || before[i] == '\f') return false;
+      }
+      return n == static_cast<size_t>(column);
+    };
+    if (in_line()) {
+      cur.column = column;
+      work.seek(m);
+      return;
+    }
+  }
+  work.seek(m);
+  locate_position(ed.doc, ed.rules(), m);
+}
+
 }  // namespace
 
 void search_forward(Editor& ed) {
@@ -67,6 +94,7 @@ void search_forward(Editor& ed) {
   const int16_t cursor_column = cur.column;
   int64_t origin = s;
   int64_t from = std::max<int>(cur.column, 0);
+  bool moved = false;  // a skipped hit was located
   for (;;) {
     const SearchHit hit = find_in_search_lines(work, origin, from, text);
     if (hit.at < 0) break;
@@ -74,6 +102,7 @@ void search_forward(Editor& ed) {
     read_hit_line(work, line, hit.line);
     work.seek(m);
     locate_position(ed.doc, ed.rules(), m);
+    moved = true;
     const int16_t restriction = ed.settings.search_restriction;
     if ((restriction == 1 && cur.line == 0) || (restriction == 2 && cur.line != 0)) {
       // The rest of this search line is not searched.
@@ -89,10 +118,8 @@ void search_forward(Editor& ed) {
   }
   // Every search line was read: the last read met the end.
   line[0] = 0;
-  const int32_t m = s + cursor_column;
   ed.show_message(msg::kNotFound);
-  work.seek(m);
-  locate_position(ed.doc, ed.rules(), m);
+  back_to_cursor(ed, s, cursor_column, moved);
 }
 
 void search_backward(Editor& ed) {
@@ -118,18 +145,15 @@ void search_backward(Editor& ed) {
     // The last search line read is the hit's, or the first line of the body.
     read_hit_line(work, line, hit.at >= 0 ? hit.line : kBodyStart);
   }
-  const bool found = m >= 0;
-  if (!found) {
-    m = s + cur.column;
-    ed.show_message(msg::kNotFound);
-  }
   cur.saved_column = cur.column;
-  work.seek(m);
-  locate_position(ed.doc, ed.rules(), m);
-  if (!found) {
+  if (m < 0) {
+    ed.show_message(msg::kNotFound);
+    back_to_cursor(ed, s, cur.column, false);
     cur.column = cur.saved_column;
     return;
   }
+  work.seek(m);
+  locate_position(ed.doc, ed.rules(), m);
   report_hit(ed);
 }
 

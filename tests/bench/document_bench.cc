@@ -1,9 +1,12 @@
 // Every operation that touches the whole document, on the real work and scratch files, against
-// what the machine can do with the same files: a whole-document scan against one read of the
-// file in 64 KiB blocks counting line feeds (read_ratio), a rewrite against that read plus a
-// write of the same bytes (write_ratio). The document lives in the work file and moves that
-// cross a page rescan it from the start, so these must stay well inside one frame (16 ms) on
-// the longest document the header can count: 9,999 pages of 18 lines of 32 cells.
+// what the machine can do with the same files, timed beside it: each round times a baseline and
+// then the operation, and each ratio counter is the median of the rounds' ratios, so that a
+// busy machine slows both alike. The baselines (baselines.hh): one read of the file in 64 KiB
+// blocks counting line feeds (read_ratio), that read plus a write of the same bytes
+// (write_ratio), and those with the written file synced to the disk (sync_ratio), for the
+// operations that promise the disk. The document lives in the work file and moves that cross a
+// page rescan it from the start, so these must stay well inside one frame (16 ms) on the
+// longest document the header can count: 9,999 pages of 18 lines of 32 cells.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -20,12 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "baselines.hh"
 #include "context/editor.hh"
 #include "document/base_header.hh"
 #include "document/block_copy.hh"
 #include "document/checks.hh"
 #include "document/document.hh"
+#include "document/go_to_page.hh"
 #include "document/journal.hh"
+#include "document/marks.hh"
 #include "document/numbering.hh"
 #include "document/save.hh"
 #include "document/transfers.hh"
@@ -48,49 +54,6 @@ constexpr int kShortPageLines = 11;
 
 double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// The least a whole-document scan must do: read the file once, counting line feeds.
-int64_t read_baseline(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) std::abort();
-  static char buf[64 * 1024];
-  int64_t lines = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    const char* p = buf;
-    const char* end = buf + n;
-    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))) {
-      ++lines;
-      ++p;
-    }
-  }
-  ::close(fd);
-  return lines;
-}
-
-// The least a rewrite must do: that read, and the same bytes written to another file.
-int64_t read_write_baseline(const std::string& path, const std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  const int od = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0 || od < 0) std::abort();
-  static char buf[64 * 1024];
-  int64_t lines = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    const char* p = buf;
-    const char* end = buf + n;
-    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))) {
-      ++lines;
-      ++p;
-    }
-    if (::write(od, buf, static_cast<size_t>(n)) != n) std::abort();
-  }
-  ::close(fd);
-  ::close(od);
-  return lines;
 }
 
 // A generated document of some pages in a directory of its own, the editor on it (work and
@@ -128,10 +91,6 @@ class BenchDocument {
     if (!ed->doc.work.open(path("HAPTO.tnj"), "w+b")) std::abort();
     if (!ed->doc.scratch.open(path("HAPTO.tmp"), "w+b")) std::abort();
     restore();
-    read_ns_ = median_ns([&] { benchmark::DoNotOptimize(read_baseline(pristine_path())); });
-    write_ns_ = median_ns([&] {
-      benchmark::DoNotOptimize(read_write_baseline(pristine_path(), path("baseline.out")));
-    });
   }
   ~BenchDocument() {
     ed.reset();
@@ -161,25 +120,11 @@ class BenchDocument {
   int64_t end() const { return end_; }
   int64_t last_line() const { return last_line_; }
   int64_t page_start(int p) const { return page_starts_[static_cast<size_t>(p)]; }
-  double read_ns() const { return read_ns_; }
-  double write_ns() const { return write_ns_; }
 
   std::unique_ptr<Editor> ed;
   FileStream pristine;
 
  private:
-  template <class Fn>
-  static double median_ns(Fn fn) {
-    std::vector<double> t;
-    for (int i = 0; i < 15; ++i) {
-      const auto t0 = Clock::now();
-      fn();
-      t.push_back(seconds_since(t0) * 1e9);
-    }
-    std::nth_element(t.begin(), t.begin() + 7, t.end());
-    return t[7];
-  }
-
   int pages_;
   fs::path dir_;
   test::ScriptKeyboard kbd_;
@@ -188,8 +133,6 @@ class BenchDocument {
   std::vector<int64_t> page_starts_;
   int64_t end_ = 0;
   int64_t last_line_ = 0;
-  double read_ns_ = 0;
-  double write_ns_ = 0;
 };
 
 BenchDocument& doc(int pages) {
@@ -199,67 +142,123 @@ BenchDocument& doc(int pages) {
   return *d;
 }
 
-enum class Baseline { kRead, kWrite };
+enum class Baseline { kRead, kWrite, kSync };
 
-void report(benchmark::State& state, BenchDocument& d, Baseline b, double total_s) {
-  const double per_op_ns = state.iterations() > 0 ? total_s * 1e9 / state.iterations() : 0;
-  if (b == Baseline::kRead) {
-    state.counters["read_ratio"] = per_op_ns / d.read_ns();
-  } else {
-    state.counters["write_ratio"] = per_op_ns / d.write_ns();
+// One timing of a baseline on the document's untouched copy, in seconds.
+double time_baseline(BenchDocument& d, Baseline b) {
+  const auto t0 = Clock::now();
+  switch (b) {
+    case Baseline::kRead:
+      benchmark::DoNotOptimize(bench::read_baseline(d.pristine_path()));
+      break;
+    case Baseline::kWrite:
+      benchmark::DoNotOptimize(bench::read_write_baseline(d.pristine_path(), d.path("base.out")));
+      break;
+    case Baseline::kSync:
+      benchmark::DoNotOptimize(
+          bench::read_write_sync_baseline(d.pristine_path(), d.path("base.out")));
+      break;
   }
-  struct rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
-  state.counters["maxrss_kB"] = static_cast<double>(ru.ru_maxrss);
-  state.counters["doc_MB"] = static_cast<double>(d.end()) / 1e6;
+  return seconds_since(t0);
 }
 
-// Times op alone on each round; prepare runs before it outside the timing, and a mutating op's
-// document is brought back (and checked) outside it too.
+const char* counter_name(Baseline b) {
+  return b == Baseline::kRead ? "read_ratio" : b == Baseline::kWrite ? "write_ratio" : "sync_ratio";
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  const size_t mid = v.size() / 2;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid), v.end());
+  return v[mid];
+}
+
+// The rounds' ratios to each baseline, and what every benchmark reports beside them. A pair
+// is the baselines timed once and then the operation's rounds until they have taken as long
+// as the baselines (one round for a whole-document operation, many for a short one), its ratio
+// the rounds' mean time to each baseline's.
+struct Pairs {
+  std::vector<Baseline> baselines;
+  std::vector<std::vector<double>> ratios;
+  std::vector<double> base;  // the open pair's baseline times; empty when none is open
+  double op_s = 0;
+  int ops = 0;
+
+  explicit Pairs(std::vector<Baseline> b) : baselines(std::move(b)), ratios(baselines.size()) {}
+
+  // Times the baselines when no pair is open, then op; returns op's seconds.
+  template <class Op>
+  double round(BenchDocument& d, Op op) {
+    if (base.empty()) {
+      for (Baseline b : baselines) base.push_back(time_baseline(d, b));
+    }
+    const auto t0 = Clock::now();
+    op();
+    const double s = seconds_since(t0);
+    op_s += s;
+    ++ops;
+    if (op_s >= *std::max_element(base.begin(), base.end())) close();
+    return s;
+  }
+
+  void close() {
+    if (base.empty() || ops == 0) return;
+    for (size_t i = 0; i < base.size(); ++i) ratios[i].push_back(op_s / ops / base[i]);
+    base.clear();
+    op_s = 0;
+    ops = 0;
+  }
+
+  void report(benchmark::State& state, BenchDocument& d) {
+    close();
+    for (size_t i = 0; i < baselines.size(); ++i) {
+      state.counters[counter_name(baselines[i])] = median(ratios[i]);
+    }
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    state.counters["maxrss_kB"] = static_cast<double>(ru.ru_maxrss);
+    state.counters["doc_MB"] = static_cast<double>(d.end()) / 1e6;
+  }
+};
+
+// Times op alone on each round, beside the baselines; prepare runs before it outside the
+// timing, and a mutating op's document is brought back (and checked) outside it too.
 template <class Prepare, class Op>
-void run(benchmark::State& state, Baseline b, bool mutates, Prepare prepare, Op op) {
+void run(benchmark::State& state, std::vector<Baseline> baselines, bool mutates, Prepare prepare,
+         Op op) {
   BenchDocument& d = doc(static_cast<int>(state.range(0)));
   d.restore();
-  double total = 0;
+  Pairs pairs(std::move(baselines));
   for (auto _ : state) {
     prepare(d);
-    const auto t0 = Clock::now();
-    op(d);
-    const double s = seconds_since(t0);
-    state.SetIterationTime(s);
-    total += s;
+    state.SetIterationTime(pairs.round(d, [&] { op(d); }));
     if (mutates) d.restore();
   }
   if (mutates && !d.unchanged()) state.SkipWithError("document not restored");
-  report(state, d, b, total);
+  pairs.report(state, d);
+}
+
+template <class Prepare, class Op>
+void run(benchmark::State& state, Baseline b, bool mutates, Prepare prepare, Op op) {
+  run(state, std::vector<Baseline>{b}, mutates, prepare, op);
 }
 
 void nothing(BenchDocument&) {}
 
+// A baseline beside itself: how far two timings of the same work differ on this machine.
 void BM_BaselineRead(benchmark::State& state) {
-  BenchDocument& d = doc(static_cast<int>(state.range(0)));
-  double total = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(read_baseline(d.pristine_path()));
-    const double s = seconds_since(t0);
-    state.SetIterationTime(s);
-    total += s;
-  }
-  report(state, d, Baseline::kRead, total);
+  run(state, Baseline::kRead, false, nothing,
+      [](BenchDocument& d) { time_baseline(d, Baseline::kRead); });
 }
 
 void BM_BaselineReadWrite(benchmark::State& state) {
-  BenchDocument& d = doc(static_cast<int>(state.range(0)));
-  double total = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(read_write_baseline(d.pristine_path(), d.path("baseline.out")));
-    const double s = seconds_since(t0);
-    state.SetIterationTime(s);
-    total += s;
-  }
-  report(state, d, Baseline::kWrite, total);
+  run(state, Baseline::kWrite, false, nothing,
+      [](BenchDocument& d) { time_baseline(d, Baseline::kWrite); });
+}
+
+void BM_BaselineReadWriteSync(benchmark::State& state) {
+  run(state, Baseline::kSync, false, nothing,
+      [](BenchDocument& d) { time_baseline(d, Baseline::kSync); });
 }
 
 void BM_LocateEnd(benchmark::State& state) {
@@ -399,6 +398,27 @@ void BM_UpdatePageCount(benchmark::State& state) {
   });
 }
 
+// Go to page and go to a mark, each on the last page: a walk of the whole body.
+void BM_GoToLastPage(benchmark::State& state) {
+  run(state, Baseline::kRead, false, nothing, [&](BenchDocument& d) {
+    Editor& ed = *d.ed;
+    const int last = d.pages() - 1;
+    if (!go_to_page(ed.doc, ed.rules(), last) || ed.doc.cur.line_start != d.page_start(last)) {
+      state.SkipWithError("wrong page");
+    }
+  });
+}
+
+void BM_GoToMarkOnLastLine(benchmark::State& state) {
+  run(state, Baseline::kRead, false, nothing, [&](BenchDocument& d) {
+    Editor& ed = *d.ed;
+    const PositionMark mark{static_cast<int16_t>(d.pages() - 1), kLinesPerPage - 1, 5};
+    if (!go_to_mark(ed.doc, ed.rules(), mark) || ed.doc.cur.line_start != d.last_line()) {
+      state.SkipWithError("wrong place");
+    }
+  });
+}
+
 // A pattern that the generated cells never hold: every search line is read and tried.
 void set_missing_pattern(Editor& ed) {
   static constexpr char kMissing[] = "[[[[[[[[[[[[";
@@ -481,7 +501,7 @@ void BM_ListWidePages(benchmark::State& state) {
 void BM_InsertPages(benchmark::State& state) {
   FileStream source;
   run(
-      state, Baseline::kWrite, true,
+      state, {Baseline::kWrite, Baseline::kSync}, true,
       [&](BenchDocument& d) {
         if (!source.is_open() && !source.open(d.pristine_path(), "rb")) std::abort();
         source.seek(0);
@@ -496,7 +516,7 @@ void BM_InsertPages(benchmark::State& state) {
 void BM_WritePages(benchmark::State& state) {
   FileStream out;
   run(
-      state, Baseline::kWrite, false,
+      state, {Baseline::kWrite, Baseline::kSync}, false,
       [&](BenchDocument& d) {
         if (!out.is_open() && !out.open(d.path("pages.bse"), "w+b")) std::abort();
         out.set_length(0);
@@ -512,7 +532,7 @@ void BM_WritePages(benchmark::State& state) {
 void BM_SplitDocumentMiddle(benchmark::State& state) {
   FileStream out;
   run(
-      state, Baseline::kWrite, true,
+      state, {Baseline::kWrite, Baseline::kSync}, true,
       [&](BenchDocument& d) {
         if (!out.is_open() && !out.open(d.path("split.bse"), "w+b")) std::abort();
         out.set_length(0);
@@ -557,7 +577,7 @@ void BM_CompareFiles(benchmark::State& state) {
 void BM_Save(benchmark::State& state) {
   FileStream base;
   run(
-      state, Baseline::kWrite, false,
+      state, {Baseline::kWrite, Baseline::kSync}, false,
       [&](BenchDocument& d) {
         if (!fs::exists(d.path("doc.bse"))) fs::copy_file(d.pristine_path(), d.path("doc.bse"));
       },
@@ -615,6 +635,47 @@ void BM_RedoCellAtStart(benchmark::State& state) {
       });
 }
 
+// The recorded operations of the output screen and the edit screen, with their history
+// records, as the screens make them.
+void BM_RecordedNumberPages(benchmark::State& state) {
+  run(state, Baseline::kWrite, true, start_history, [](BenchDocument& d) {
+    Editor& ed = *d.ed;
+    NumberingRequest request;
+    request.number = 1;
+    FileStream& work = ed.doc.work;
+    work.seek(kBodyStart);
+    recorded_step(ed, StepKind::kNumbering, kBodyStart, kBodyStart, work.length() - kBodyStart,
+                  [&] { return number_pages(ed.doc, ed.rules(), request, kCells); });
+  });
+}
+
+void BM_RecordedRemoveLineEndBlanks(benchmark::State& state) {
+  run(state, Baseline::kWrite, true, start_history, [](BenchDocument& d) {
+    Editor& ed = *d.ed;
+    recorded_step(ed, StepKind::kBlanks, kBodyStart, kBodyStart, ed.doc.work.length() - kBodyStart,
+                  [&] { return remove_line_end_blanks(ed.doc, ed.rules()); });
+  });
+}
+
+void BM_RecordedBlockCopyPageToStart(benchmark::State& state) {
+  run(
+      state, Baseline::kWrite, true,
+      [](BenchDocument& d) {
+        start_history(d);
+        CursorState& cur = d.ed->doc.cur;
+        cur.block_start = kBodyStart;
+        const int64_t next = d.pages() > 1 ? d.page_start(1) : d.end();
+        cur.block_end = static_cast<int32_t>(next - (kCells + 2));
+        cur.line_start = kBodyStart;
+        d.ed->doc.work.seek(kBodyStart);
+      },
+      [](BenchDocument& d) {
+        Editor& ed = *d.ed;
+        recorded_step(ed, StepKind::kBlockCopy, kBodyStart, kBodyStart, 0,
+                      [&] { return block_copy(ed.doc); });
+      });
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   for (int pages : {10, 100, 1000, 9999}) b->Arg(pages);
   b->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -622,6 +683,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_BaselineRead)->Apply(sizes);
 BENCHMARK(BM_BaselineReadWrite)->Apply(sizes);
+BENCHMARK(BM_BaselineReadWriteSync)->Apply(sizes);
 BENCHMARK(BM_LocateEnd)->Apply(sizes);
 BENCHMARK(BM_PageBack)->Apply(sizes);
 BENCHMARK(BM_NextPage)->Apply(sizes);
@@ -640,6 +702,8 @@ BENCHMARK(BM_DeleteCellAt)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdatePageCount)->Apply(sizes);
+BENCHMARK(BM_GoToLastPage)->Apply(sizes);
+BENCHMARK(BM_GoToMarkOnLastLine)->Apply(sizes);
 BENCHMARK(BM_SearchForwardNotFound)->Apply(sizes);
 BENCHMARK(BM_SearchBackwardNotFound)->Apply(sizes);
 BENCHMARK(BM_BlockCopyPageToStart)->Apply(sizes);
@@ -655,6 +719,9 @@ BENCHMARK(BM_Save)->Apply(sizes);
 BENCHMARK(BM_RecordedInsertCellAtStart)->Apply(sizes);
 BENCHMARK(BM_UndoCellAtStart)->Apply(sizes);
 BENCHMARK(BM_RedoCellAtStart)->Apply(sizes);
+BENCHMARK(BM_RecordedNumberPages)->Apply(sizes);
+BENCHMARK(BM_RecordedRemoveLineEndBlanks)->Apply(sizes);
+BENCHMARK(BM_RecordedBlockCopyPageToStart)->Apply(sizes);
 
 }  // namespace
 }  // namespace hapto

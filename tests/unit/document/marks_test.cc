@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "document/go_to_page.hh"
+#include "document/page_counter.hh"
 #include "support/doc_fixture.hh"
 
 namespace hapto {
@@ -83,6 +86,75 @@ TEST_F(MarksTest, GoToPageMovesOnlyWithinTheDocument) {
   EXPECT_FALSE(go_to_page(doc, rules, 19));
   EXPECT_EQ(doc.cur.page, 9);
   EXPECT_EQ(doc.work.tell(), before);
+}
+
+// Bodies of short and long lines, CR LF, LF alone, form feeds and a last line with or without
+// an ending, longer than a block of the file stream so that places fall across block edges.
+std::string mixed_body(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string body;
+  while (body.size() < 150 * 1024) {
+    const int cells =
+        rng() % 9 == 0 ? static_cast<int>(rng() % 3000) : static_cast<int>(rng() % 40);
+    for (int c = 0; c < cells; ++c) body += static_cast<char>(0x21 + rng() % 0x40);
+    const unsigned end = rng() % 10;
+    body += end == 0 ? "\f" : end == 1 ? "\n" : end == 2 ? "\r\r\n" : "\r\n";
+  }
+  if (seed % 2 == 0) body += "LAST";
+  return body;
+}
+
+// The counting rule byte by byte from the body start: where the walks must land.
+int64_t reference(FileStream& work, int lpp, const PositionMark& m, PageCounter* at, bool* hit) {
+  return count_until(
+      work, lpp, *at,
+      [&](const PageCounter& c) {
+        return c.page >= m.page && c.line >= m.line && c.column >= m.column;
+      },
+      hit);
+}
+
+TEST_F(MarksTest, BlockWalksLandWhereTheRuleByteByByteDoes) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    for (int lpp : {0, 1, 3, 18}) {
+      load(mixed_body(seed), lpp);
+      PageCounter end;
+      bool never = false;
+      reference(doc.work, lpp, {32767, 0, 0}, &end, &never);
+      std::mt19937 rng(seed * 100 + static_cast<unsigned>(lpp));
+      for (int i = 0; i < 60; ++i) {
+        const PositionMark m{static_cast<int16_t>(rng() % (end.page + 2)),
+                             static_cast<int16_t>(rng() % 5 == 0 ? rng() % 20 : rng() % 3),
+                             static_cast<int16_t>(rng() % 4 == 0 ? rng() % 3000 : rng() % 30)};
+        SCOPED_TRACE(testing::Message() << seed << " lpp " << lpp << " mark " << m.page << ","
+                                        << m.line << "," << m.column);
+        PageCounter want;
+        bool want_hit = false;
+        const int64_t want_at = reference(doc.work, lpp, m, &want, &want_hit);
+        EXPECT_EQ(go_to_mark(doc, rules, m), want_hit);
+        EXPECT_EQ(doc.cur.page, want.page);
+        EXPECT_EQ(doc.cur.line, want.line);
+        EXPECT_EQ(doc.cur.column, want.column);
+        EXPECT_EQ(doc.cur.line_start, want_at - want.column);
+
+        PageCounter page;
+        bool page_hit = false;
+        const int64_t page_at = reference(doc.work, lpp, {m.page, 0, 0}, &page, &page_hit);
+        page_hit = page_hit && page.page == m.page;  // a page begins exactly there
+        doc.cur = CursorState{};
+        doc.work.seek(kBodyStart + 1);
+        EXPECT_EQ(go_to_page(doc, rules, m.page), page_hit);
+        if (page_hit) {
+          EXPECT_EQ(doc.cur.line_start, page_at);
+          EXPECT_EQ(doc.work.tell(), page_at);
+        } else {
+          EXPECT_EQ(doc.work.tell(), kBodyStart + 1);
+        }
+      }
+      doc.work.close();
+      doc.scratch.close();
+    }
+  }
 }
 
 }  // namespace

@@ -83,7 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"AfterPageBreakInSameSearchLine", "AB\fCD\r\nEF\r\n", 18, 0, "D", 0, 0, true,
                    true, 1, 0, 1, 4},
         SearchCase{"NoMatchAcrossPageBreak", "AB\fCD\r\nEF\r\n", 18, 0, "BC", 0, 0, true, false, 0,
-                   0, 0, 0}),
+                   0, 0, 0},
+        // A failure keeps the cursor's page, line and column on a later page, and where its
+        // column lies past the line's cells, on the place the counting rule gives.
+        SearchCase{"FailureOnLaterPage", kPages, 4, 0, "ZZ", 26, 1, true, false, 2, 0, 1, 27},
+        SearchCase{"FailurePastTheCells", "AB\r\nQ\r\nCD\r\n", 18, 0, "ZZ", 4, 2, true, false, 0, 1,
+                   1, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The search line read before the page break runs on into the cursor's line: a match
         // there lies after the cursor and does not count.
         SearchCase{"NotForwardPastCursor", "AB\fCD\r\nEF\r\n", 18, 0, "D", 3, 0, false, false, 1, 0,
-                   0, 3}),
+                   0, 3},
+        SearchCase{"FailureOnLaterPage", kPages, 4, 0, "ZZ", 31, 1, false, false, 2, 1, 1, 32},
+        SearchCase{"FailurePastTheCells", "AB\r\nQ\r\nCD\r\n", 18, 0, "ZZ", 4, 2, false, false, 0,
+                   1, 2, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Documents longer than one 64 KiB block of the file, and lines longer than one search line
