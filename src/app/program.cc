@@ -19,6 +19,7 @@
 #include "document/log_file.hh"
 #include "document/recovery.hh"
 #include "document/save.hh"
+#include "document/work_owner.hh"
 #include "platform/file_util.hh"
 #include "platform/state_dir.hh"
 #include "platform/stream_copy.hh"
@@ -106,6 +107,9 @@ int write_back(Editor& ed, int saved_notice) {
   // The copy of the old content that a rewrite in place keeps goes beside the work file.
   const SaveResult r =
       save_document(ed.doc.work, ed.base_name, ed.base, directory_of(ed.doc.work.path()));
+  // The saved document has a new identity. A kill before this record leaves the old one, which
+  // no longer fits: the next resume keeps the work file aside (the save already holds it).
+  if (saved(r)) record_owner(ed.prefix + "own", OwnerState::kReady, ed.base_name);
   ed.loop.pending_notice = static_cast<int16_t>(saved(r) ? saved_notice : msg::kSaveFailed);
   return saved(r) ? 0 : 1;
 }
@@ -195,6 +199,27 @@ int open_dictionaries(Editor& ed) {
   return 0;
 }
 
+// Which document the work file is to hold. A resume takes the document the work file belongs
+// to; a work file whose document changed or vanished, or whose record is missing or damaged,
+// is first moved to a name of its own, which the notice row names. False when it could not
+// be moved: the run ends rather than fill it.
+bool plan_work_file(Editor& ed, bool resuming, bool keep_work) {
+  const std::string work_path = ed.prefix + "tnj";
+  const WorkPlan plan = plan_start(ed.prefix + "own", work_path, ed.base_name, resuming, keep_work);
+  ed.base_name = plan.base_name;
+  ed.reuse_work_file = plan.kind == WorkPlan::Kind::kResume;
+  if (plan.kind != WorkPlan::Kind::kSetAside) return true;
+  const std::string kept = set_aside_work_file(work_path, ed.prefix);
+  if (kept.empty()) {
+    ed.show_message(msg::kWorkFileNotKept);
+    ed.loop.screen_mode = mode::kEnd;
+    return false;
+  }
+  ed.loop.pending_notice = msg::kWorkFileKept;
+  ed.loop.pending_notice_arg = kept.substr(kept.rfind('/') + 1);
+  return true;
+}
+
 // Start-up after the catalogues: files, header, checks. 0 when the loop may run.
 int open_document(Editor& ed, int argc, char** argv) {
   // Command line.
@@ -205,18 +230,22 @@ int open_document(Editor& ed, int argc, char** argv) {
     }
   }
   ed.base_name = ed.settings.base_name;
+  bool resuming = false, keep_work = false;
   if (argc >= 2) {
     if (std::string(argv[1]) != ".") {
       ed.base_name = argv[1];
-    } else if (read_log(ed) == 0) {
-      if (argc >= 3 && (equal_ignoring_case(argv[2], "/T") || equal_ignoring_case(argv[2], "-T"))) {
-        ed.reuse_work_file = true;
+    } else {
+      resuming = true;
+      keep_work =
+          argc >= 3 && (equal_ignoring_case(argv[2], "/T") || equal_ignoring_case(argv[2], "-T"));
+      if (read_log(ed) == 0) {
+        LinkOpener opener(ed);
+        read_settings(ed.settings, ed.prefix + "log", ed.edition, &opener);
       }
-      LinkOpener opener(ed);
-      read_settings(ed.settings, ed.prefix + "log", ed.edition, &opener);
     }
   }
   if (ed.base_name.empty()) ed.base_name = ed.prefix + "bse";
+  if (!plan_work_file(ed, resuming, keep_work)) return 1;
 
   // The BASE file: opened for reading; created only when it does not exist at all, so an
   // unreadable document is never emptied.
@@ -238,6 +267,9 @@ int open_document(Editor& ed, int argc, char** argv) {
     return 1;
   }
   if (!ed.reuse_work_file) {
+    // The record says "copying" before the work file is filled: a kill inside the copy is
+    // then filled again at the next start, never taken for this document's edits.
+    record_owner(ed.prefix + "own", OwnerState::kCopying, ed.base_name);
     copy_file(ed.base, work);
   } else {
     FileStream left;
@@ -246,6 +278,10 @@ int open_document(Editor& ed, int argc, char** argv) {
   work.seek(0);
   if (check_header(ed) != 0) return 1;
   if (ed.base.length() == 0) copy_file(work, ed.base);
+  if (!ed.reuse_work_file) {
+    work.flush();
+    record_owner(ed.prefix + "own", OwnerState::kReady, ed.base_name);
+  }
   ed.show_message_format(msg::kDocumentName, {FmtArg::native(ed.base_name)});
   ed.show_message(ed.settings.read_only ? msg::kReadOnly : msg::kEditable);
   if (check_document_bytes(ed) != 0) return 1;

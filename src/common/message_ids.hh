@@ -161,7 +161,11 @@ inline constexpr int kNothingToUndo = 178;
 inline constexpr int kNothingToRedo = 179;
 inline constexpr int kHistorySetAside = 180;
 inline constexpr int kHistoryLost = 181;
-inline constexpr int kStepNames = 190;  // + the kind of the step
+inline constexpr int kStepNames = 190;            // + the kind of the step
+inline constexpr int kWorkFileKept = 210;         // %s: where the work file now is
+inline constexpr int kWorkFileNotKept = 211;      // the work file could not be set aside
+inline constexpr int kSaveLeftoverRemoved = 212;  // %s: the save's temporary file
+inline constexpr int kKeptWorkFileFound = 213;    // %s: a work file set aside earlier
 }  // namespace msg
 
 // Numbers of the guide catalogue's texts (the braille display's lines).

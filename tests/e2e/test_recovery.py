@@ -1,0 +1,119 @@
+"""Recovery after a kill: the work file opens only with the document it was copied from, and
+what the scratch file held goes back only when it is the document's own."""
+
+import os
+import signal
+
+from harness import Editor, EditorTest, HEADER_NEW, catalogue_message, visible_parts
+
+DOC_A = HEADER_NEW + b"AAAA\r\nAB\r\n"
+DOC_B = HEADER_NEW + b"BBBB\r\nBC\r\n"
+
+
+def kill(ed):
+    for pid in ed._pids():
+        os.kill(int(pid), signal.SIGKILL)
+    ed.wait_exit(timeout=10)
+
+
+class WorkFileOwner(EditorTest):
+    def run_on(self, first, args, suffix):
+        ed = Editor("haptolt", args, keep_dir=first.tmp)
+        ed.socket += suffix
+        self.addCleanup(ed.tmux, "kill-server", check=False)
+        return ed.start()
+
+    def edit_b_and_kill(self, settings=b"-f\n"):
+        """A ends normally (the log names A); B is edited and killed."""
+        first = self.editor("haptolt", ["A.bse"], files={"A.bse": DOC_A, "B.bse": DOC_B},
+                            settings=settings)
+        first.keys("Escape")
+        self.assertEqual(first.wait_exit(), 0)
+        ed = self.run_on(first, ["B.bse"], "b")
+        ed.keys("Tab")
+        ed.type("X")
+        ed.keys("Tab")
+        ed.wait_idle()
+        kill(ed)
+        return first
+
+    def kept_files(self, ed):
+        return sorted(n for n in os.listdir(ed.bin) if n.startswith("HAPTO.kept-"))
+
+    def test_resume_opens_the_document_the_work_file_belongs_to(self):
+        first = self.edit_b_and_kill()
+        again = self.run_on(first, [".", "/T"], "c")
+        again.wait_for("B.bse")
+        self.assertEqual(first.read("bin/HAPTO.tnj")[514:], b"XBBB\r\nBC\r\n")
+        again.keys("F8")
+        again.wait_for(visible_parts(catalogue_message(8))[0].strip())
+        self.assertEqual(first.read("A.bse"), DOC_A)
+        self.assertEqual(first.read("B.bse")[514:], b"XBBB\r\nBC\r\n")
+
+    def test_resume_without_a_log_opens_the_work_files_document(self):
+        first = self.edit_b_and_kill(settings=b"")
+        self.assertFalse(os.path.exists(first.path("bin/HAPTO.log")))
+        again = self.run_on(first, [".", "/T"], "c")
+        again.wait_for("B.bse")
+        self.assertEqual(first.read("bin/HAPTO.tnj")[514:], b"XBBB\r\nBC\r\n")
+        again.keys("Escape")
+        again.wait_for(catalogue_message(9).strip()[:4])
+        again.type("y")
+        self.assertEqual(again.wait_exit(), 0)
+        self.assertEqual(first.read("B.bse")[514:], b"XBBB\r\nBC\r\n")
+        self.assertEqual(first.read("A.bse"), DOC_A)
+
+    def test_a_changed_or_vanished_document_never_gets_the_work_file(self):
+        for case in ("changed", "vanished", "no record", "damaged record"):
+            with self.subTest(case=case):
+                first = self.edit_b_and_kill()
+                b = first.path("B.bse")
+                record = first.path("bin/HAPTO.own")
+                if case == "changed":
+                    with open(b, "wb") as f:
+                        f.write(DOC_B.replace(b"BC", b"ZZ"))
+                elif case == "vanished":
+                    os.remove(b)
+                elif case == "no record":
+                    os.remove(record)
+                else:
+                    with open(record, "r+b") as f:
+                        f.seek(40)
+                        f.write(b"#")
+                work = first.read("bin/HAPTO.tnj")
+                before_b = first.read("B.bse") if os.path.exists(b) else None
+                again = self.run_on(first, [".", "/T"], "c")
+                kept = visible_parts(catalogue_message(210))[0].strip()[:12]
+                again.wait_for(kept)
+                names = self.kept_files(first)
+                self.assertEqual(len(names), 1, names)
+                self.assertIn(names[0], again.screen())
+                self.assertEqual(first.read("bin/" + names[0]), work)
+                # The editor is on what was asked for (the log's A), a fresh copy of it.
+                again.wait_for("A.bse")
+                self.assertEqual(first.read("bin/HAPTO.tnj"), DOC_A)
+                again.keys("F8")
+                again.wait_idle()
+                self.assertEqual(first.read("A.bse"), DOC_A)
+                if before_b is not None:
+                    self.assertEqual(first.read("B.bse"), before_b)
+                again.keys("Escape")
+                self.assertEqual(again.wait_exit(), 0)
+
+    def test_a_kill_inside_the_first_copy_is_filled_again(self):
+        first = self.edit_b_and_kill()
+        # As a kill between the record and the end of the copy leaves it.
+        rec = first.read("bin/HAPTO.own").replace(b"state=ready", b"state=copying")
+        body = rec[: rec.rindex(b"check=")]
+        import zlib
+        with open(first.path("bin/HAPTO.own"), "wb") as f:
+            f.write(body + b"check=%08x\n" % zlib.crc32(body))
+        with open(first.path("bin/HAPTO.tnj"), "r+b") as f:
+            f.truncate(520)
+        again = self.run_on(first, [".", "/T"], "c")
+        again.wait_for("B.bse")
+        self.assertEqual(first.read("bin/HAPTO.tnj"), DOC_B)
+        self.assertEqual(self.kept_files(first), [])
+        again.keys("Escape")
+        self.assertEqual(again.wait_exit(), 0)
+        self.assertEqual(first.read("B.bse"), DOC_B)
