@@ -85,6 +85,7 @@ void shutdown(Editor& ed) {
   ed.journal.close(!ed.kbd.at_end());
   ed.doc.scratch.close();
   std::remove((ed.prefix + "tmp").c_str());
+  ed.doc.role.close(true);
   if (ed.settings.keep_log) write_log(ed);
   ed.flush_keys(false);
   ed.doc.work.close();
@@ -199,6 +200,20 @@ int open_dictionaries(Editor& ed) {
   return 0;
 }
 
+// A kill may have left part of the document in the scratch file: its record says which part.
+// Without a record at all (a run of an older editor) a left scratch file that holds only
+// document bytes is taken for the line editor's tail.
+void put_back_scratch_tail(Editor& ed) {
+  FileStream left;
+  const std::string role_path = ed.prefix + "tmp.role";
+  if (!left.open(ed.prefix + "tmp", "rb")) return;
+  if (::access(role_path.c_str(), F_OK) != 0) {
+    rejoin_left_tail(ed.doc.work, left);
+    return;
+  }
+  rejoin_recorded_tail(ed.doc.work, left, ScratchRole::read(role_path));
+}
+
 // Which document the work file is to hold. A resume takes the document the work file belongs
 // to; a work file whose document changed or vanished, or whose record is missing or damaged,
 // is first moved to a name of its own, which the notice row names. False when it could not
@@ -272,8 +287,7 @@ int open_document(Editor& ed, int argc, char** argv) {
     record_owner(ed.prefix + "own", OwnerState::kCopying, ed.base_name);
     copy_file(ed.base, work);
   } else {
-    FileStream left;
-    if (left.open(ed.prefix + "tmp", "rb")) rejoin_left_tail(work, left);
+    put_back_scratch_tail(ed);
   }
   work.seek(0);
   if (check_header(ed) != 0) return 1;
@@ -287,7 +301,7 @@ int open_document(Editor& ed, int argc, char** argv) {
   if (check_document_bytes(ed) != 0) return 1;
   open_history(ed);
   locate_position(ed.doc, ed.rules(), ed.remembered_position);
-  if (!ed.doc.scratch.open(ed.prefix + "tmp", "w+b")) {
+  if (!ed.doc.scratch.open(ed.prefix + "tmp", "w+b") || !ed.doc.role.open(ed.prefix + "tmp.role")) {
     ed.show_message(msg::kCannotOpen);
     ed.loop.screen_mode = mode::kEnd;
     return 1;

@@ -409,26 +409,20 @@ bool Journal::apply_backwards(Document& doc, const Record& e, int64_t data_at, i
     *mismatch = true;
     return false;
   }
-  // The rest of the document moves by the difference in place, one read and one write of it;
-  // without room for a larger file it goes the way through the scratch file.
-  const DocRules rules{0, 0, false, 0, 0};
-  bool through_scratch = false;
-  if (old_len > new_len && !work.open_gap(pos + new_len, old_len - new_len)) {
-    through_scratch = true;
-    cut_tail(doc, rules, static_cast<int32_t>(pos + new_len));
-    work.set_length(pos);
-  }
-  work.seek(pos);
-  for (int64_t done = 0; done < old_len;) {
-    const size_t k = static_cast<size_t>(std::min<int64_t>(old_len - done, kBlock));
-    if (!pread_all(fd_, buf_.data(), k, data_at + done)) return false;
-    work.write(buf_.data(), k);
-    done += static_cast<int64_t>(k);
-  }
-  work.flush();
-  if (through_scratch) rejoin_tail(doc, rules, -1);
-  if (old_len < new_len && !work.close_gap(pos + old_len, new_len - old_len)) return false;
-  if (work.error()) return false;
+  // The old bytes and the rest of the document go through the scratch file, so that a kill at
+  // any moment leaves the document either as it was or with the edit taken back (a move in
+  // place, cut off, would leave a piece of the rest twice).
+  const bool moved = replace_through_scratch(doc, pos, new_len, [&](FileStream& out) {
+    for (int64_t done = 0; done < old_len;) {
+      const size_t k = static_cast<size_t>(std::min<int64_t>(old_len - done, kBlock));
+      if (!pread_all(fd_, buf_.data(), k, data_at + done) || !out.write(buf_.data(), k)) {
+        return false;
+      }
+      done += static_cast<int64_t>(k);
+    }
+    return true;
+  });
+  if (!moved || work.error()) return false;
   Record inv;
   std::memcpy(inv.tag, "EDIT", 4);
   inv.data_len = static_cast<uint64_t>(new_len);

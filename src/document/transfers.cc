@@ -148,6 +148,7 @@ int64_t insert_pages(Document& doc, const DocRules& rules, FileStream& source, i
   FileStream& scratch = doc.scratch;
   const int lpp = source_lines_per_page(source);
   const int64_t start = source.tell();
+  doc.role.none();  // the pages copied in are no part of the document until the cut below
   scratch.set_length(0);
   const PageRange range = page_range(source, start, lpp, first, last, true);
   if (rules.read_only) {
@@ -157,25 +158,19 @@ int64_t insert_pages(Document& doc, const DocRules& rules, FileStream& source, i
   }
   const int64_t x = std::clamp<int64_t>(at, 0, work.length());
   if (range.bytes > 0) {
-    // The pages go straight into room made in the work file. A source that is the work file
-    // itself changes under the move, and a full disk is found before anything moved: those
-    // take the way through the scratch file.
-    if (source.same_file(work) || !work.open_gap(x, range.bytes)) {
+    // The pages, then the rest of the document, go through the scratch file: a kill leaves
+    // the document without the pages or with them, never a piece of it twice.
+    replace_through_scratch(doc, x, 0, [&](FileStream& out) {
+      bool ok = true;
       source.seek(start);
       source.scan_blocks([&](const char* data, size_t n, int64_t off) {
         const int64_t lo = std::max(off, range.begin);
         const int64_t hi = std::min(off + static_cast<int64_t>(n), range.begin + range.bytes);
-        if (lo < hi) scratch.write(data + (lo - off), static_cast<size_t>(hi - lo));
-        return hi < range.begin + range.bytes;
+        if (lo < hi) ok = out.write(data + (lo - off), static_cast<size_t>(hi - lo)) && ok;
+        return ok && hi < range.begin + range.bytes;
       });
-      scratch.flush();
-      cut_tail(doc, rules, static_cast<int32_t>(x));
-      rejoin_tail(doc, rules, -1);
-      scratch.set_length(0);
-    } else {
-      source.copy_range_to(range.begin, range.bytes, work, x);
-      work.flush();
-    }
+      return ok;
+    });
   }
   work.seek(x);
   work.seek(at);
@@ -214,6 +209,7 @@ int64_t write_pages(Document& doc, const DocRules& rules, FileStream& out, int f
 int64_t write_block(Document& doc, FileStream& out) {
   FileStream& work = doc.work;
   const int64_t was = work.tell();
+  doc.role.none();
   doc.scratch.set_length(0);
   const int64_t bytes = collect_block(doc, doc.scratch);
   copy_header(work, out);
