@@ -18,8 +18,8 @@ namespace hapto {
 // step's edit before it; its data are the old bytes and info the checksum of the new ones.
 // STEP: a, b = its first and last edit, c, d = the cursor before and after, e = the step below
 // it on its stack, f, g = the undo and redo tops after it, h = the work file's length, info =
-// the kind. TOPS (the end of a compacted file): b = the newest edit in the document, f, g, h
-// as in a step.
+// the kind, data_crc = the checksum of the whole work file after it (see state_crc). TOPS (the end
+// of a compacted file): b = the newest edit in the document, f, g, h as in a step.
 struct Journal::Record {
   char tag[4] = {};
   uint32_t head_crc = 0;  // of every byte after this field
@@ -31,7 +31,7 @@ struct Journal::Record {
 
 namespace {
 
-constexpr char kMagic[16] = {'H', 'A', 'P', 'T', 'O', 'J', 'N', 'L', 1, 0, 0, 0, 0, 0, 0, 0};
+constexpr char kMagic[16] = {'H', 'A', 'P', 'T', 'O', 'J', 'N', 'L', 2, 0, 0, 0, 0, 0, 0, 0};
 constexpr int64_t kFileHead = sizeof kMagic;
 constexpr size_t kRecord = 88;
 constexpr size_t kBlock = 64 * 1024;
@@ -197,13 +197,15 @@ bool Journal::range_crc(FileStream& f, int64_t offset, int64_t n, uint32_t* crc)
   return ok;
 }
 
-// The header without its page count, which a save writes without a step: another document
-// almost always has another header.
-uint32_t Journal::header_crc(FileStream& work) {
+// Every byte of the work file but the header's page count, which a save writes without a
+// step. Kept with each step, it lets a resume prove that the history fits the whole work file:
+// a change anywhere that no step recorded (a line the line editor finished before a kill, a
+// history cut back to an earlier step) no longer matches.
+uint32_t Journal::state_crc(FileStream& work) {
   uint32_t c = 0;
+  const int64_t count_end = static_cast<int64_t>(kPageCountAt) + 4;
   if (!range_crc(work, 0, static_cast<int64_t>(kPageCountAt), &c)) return 0;
-  range_crc(work, static_cast<int64_t>(kPageCountAt) + 4,
-            kBodyStart - static_cast<int64_t>(kPageCountAt) - 4, &c);
+  range_crc(work, count_end, std::max<int64_t>(0, work.length() - count_end), &c);
   return c;
 }
 
@@ -357,7 +359,7 @@ bool Journal::commit(FileStream& work, int64_t cursor_after) {
   s.f = at;
   s.g = 0;
   s.h = work.length();
-  s.data_crc = header_crc(work);
+  s.data_crc = state_crc(work);
   if (!write_record(at, s)) {
     fail();
     return false;
@@ -367,7 +369,7 @@ bool Journal::commit(FileStream& work, int64_t cursor_after) {
   redo_top_ = 0;
   last_applied_ = last_edit_;
   doc_length_ = s.h;
-  header_fingerprint_ = s.data_crc;
+  state_fingerprint_ = s.data_crc;
   if (end_ > bound_ && !compact()) fail();
   return true;
 }
@@ -504,7 +506,7 @@ Replayed Journal::replay(Document& doc, bool undo) {
     u.g = s.e;
   }
   u.h = doc.work.length();
-  u.data_crc = header_crc(doc.work);
+  u.data_crc = state_crc(doc.work);
   if (!write_record(at, u)) {
     fail();
     out.result = Replayed::Result::kFailed;
@@ -515,7 +517,7 @@ Replayed Journal::replay(Document& doc, bool undo) {
   redo_top_ = u.g;
   last_applied_ = last_inverse;
   doc_length_ = u.h;
-  header_fingerprint_ = u.data_crc;
+  state_fingerprint_ = u.data_crc;
   if (end_ > bound_ && !compact()) fail();
   out.result = Replayed::Result::kDone;
   return out;
@@ -628,7 +630,7 @@ bool Journal::compact() {
   t.f = new_undo;
   t.g = new_redo;
   t.h = doc_length_;
-  t.data_crc = header_fingerprint_;
+  t.data_crc = state_fingerprint_;
   const char* bytes = reinterpret_cast<const char*>(&t);
   t.head_crc = crc32(0, bytes + 8, kRecord - 8);
   ok = ok && pwrite_all(out, &t, kRecord, w);
@@ -702,10 +704,10 @@ Resumed Journal::resume(const std::string& path, const std::string& set_aside_pa
   if (fits) {
     last_applied_ = state.b;  // a step's last edit, or the edit a TOPS record names
     doc_length_ = state.h;
-    header_fingerprint_ = state.data_crc;
+    state_fingerprint_ = state.data_crc;
     Record e;
     uint32_t c = 0;
-    fits = work.length() == doc_length_ && header_crc(work) == state.data_crc &&
+    fits = work.length() == doc_length_ && state_crc(work) == state.data_crc &&
            read_record(last_applied_, e) && tag_is(e.tag, "EDIT") && e.a >= 0 &&
            e.a + e.b <= doc_length_ && range_crc(work, e.a, e.b, &c) && c == e.info;
   }
