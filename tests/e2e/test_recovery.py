@@ -3,6 +3,7 @@ what the scratch file held goes back only when it is the document's own."""
 
 import os
 import signal
+import time
 
 from harness import Editor, EditorTest, HEADER_NEW, catalogue_message, visible_parts
 
@@ -117,3 +118,91 @@ class WorkFileOwner(EditorTest):
         again.keys("Escape")
         self.assertEqual(again.wait_exit(), 0)
         self.assertEqual(first.read("B.bse"), DOC_B)
+
+
+def numbered_document(pages):
+    body = b"".join(b"P%05dL%02d\r\n" % (p, l) for p in range(pages) for l in range(18))
+    return header_of(pages) + body
+
+
+def header_of(pages):
+    return b" " * 504 + b"%04d3218\r\n" % pages
+
+
+class ScratchFileRoles(EditorTest):
+    def run_in(self, first, args, suffix):
+        ed = Editor("haptolt", args, keep_dir=first.tmp)
+        ed.socket += suffix
+        self.addCleanup(ed.tmux, "kill-server", check=False)
+        return ed.start()
+
+    def number_pages(self, ed):
+        ed.keys("F6")
+        ed.wait_for(catalogue_message(6).strip()[:4])
+        ed.type("P")
+        ed.type("1")
+
+    def test_a_kill_during_page_numbering_gives_the_document_before_or_after(self):
+        doc = numbered_document(6000)
+        ref = self.editor("haptolt", ["doc.bse"], files={"doc.bse": doc})
+        self.number_pages(ref)
+        ref.keys("Enter")
+        ref.wait_for(catalogue_message(120).strip()[:6])
+        numbered = ref.read("bin/HAPTO.tnj")
+        ref.type("x")
+        ref.keys("Escape")
+        ref.wait_for(catalogue_message(9).strip()[:4])
+        ref.type("n")
+        ref.wait_exit()
+        self.assertNotEqual(numbered[514:], doc[514:])
+
+        for delay in (0.0, 0.001, 0.002, 0.004, 0.008, 0.016, 1.0):
+            with self.subTest(delay=delay):
+                first = self.editor("haptolt", ["doc.bse"], files={"doc.bse": doc})
+                self.number_pages(first)
+                pids = [int(p) for p in first._pids()]
+                first.tmux("send-keys", "-t", "e2e", "Enter")
+                # The kill comes once the numbered copy has begun to fill the scratch file.
+                scratch = first.path("bin/HAPTO.tmp")
+                deadline = time.monotonic() + 10
+                while os.path.getsize(scratch) == 0 and time.monotonic() < deadline:
+                    pass
+                time.sleep(delay)
+                for pid in pids:
+                    os.kill(pid, signal.SIGKILL)
+                first.wait_exit(timeout=10)
+                again = self.run_in(first, [".", "/T"], "r")
+                again.wait_for("doc.bse")
+                work = first.read("bin/HAPTO.tnj")
+                self.assertIn(work[514:], (doc[514:], numbered[514:]))
+                self.assertEqual(first.read("doc.bse"), doc)
+
+                again.keys("Escape")
+                if work[514:] != doc[514:]:
+                    again.wait_for(catalogue_message(9).strip()[:4])
+                    again.type("n")
+                self.assertEqual(again.wait_exit(), 0)
+
+    def test_undo_after_a_kill_in_the_line_editor_never_invents_a_document(self):
+        doc = HEADER_NEW + b"AB\r\nCD\r\nEF\r\n"
+        first = self.editor("haptolt", ["doc.bse"], files={"doc.bse": doc})
+        first.keys("Tab")
+        first.type("X")
+        first.keys("Tab", "Down", "Tab")
+        first.type("Y")
+        first.keys("Down")
+        first.type("Z")
+        kill(first)
+        again = self.run_in(first, [".", "/T"], "r")
+        # The line finished before the kill stays; the history no longer fits and is set aside.
+        again.wait_for(visible_parts(catalogue_message(180))[0].strip()[:10])
+        self.assertEqual(first.read("bin/HAPTO.tnj")[514:], b"XB\r\nYD\r\nEF\r\n")
+        again.keys("C-z")
+        self.assertEqual(first.read("bin/HAPTO.tnj")[514:], b"XB\r\nYD\r\nEF\r\n")
+        again.keys("C-y")
+        self.assertEqual(first.read("bin/HAPTO.tnj")[514:], b"XB\r\nYD\r\nEF\r\n")
+        again.keys("Escape")
+        again.wait_for(catalogue_message(9).strip()[:4])
+        again.type("n")
+        self.assertEqual(again.wait_exit(), 0)
+        self.assertEqual(first.read("doc.bse"), doc)
