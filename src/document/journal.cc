@@ -407,7 +407,11 @@ bool Journal::apply_backwards(Document& doc, const Record& e, int64_t data_at, i
   uint32_t now_crc = 0;
   if (!append(&blank, kRecord, nullptr)) return false;
   if (!copy_in(work, pos, new_len, &now_crc)) return false;
-  if (now_crc != e.info) {
+  // The header's page count is written by a save without a step: an edit of just those
+  // bytes (a split's) is taken back whatever they hold now.
+  const bool page_count_only = pos >= static_cast<int64_t>(kPageCountAt) &&
+                               pos + new_len <= static_cast<int64_t>(kPageCountAt) + 4;
+  if (now_crc != e.info && !page_count_only) {
     *mismatch = true;
     return false;
   }
