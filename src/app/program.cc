@@ -16,6 +16,7 @@
 #include "app/screen_table.hh"
 #include "document/backup.hh"
 #include "document/base_header.hh"
+#include "document/leftovers.hh"
 #include "document/log_file.hh"
 #include "document/recovery.hh"
 #include "document/save.hh"
@@ -188,6 +189,7 @@ void open_history(Editor& ed) {
     ed.journal.start(path, aside, bound);
   } else if (ed.journal.resume(path, aside, ed.doc.work, bound) == Resumed::kSetAside) {
     ed.loop.pending_notice = msg::kHistorySetAside;
+    ed.loop.pending_notice_arg.clear();
   }
 }
 
@@ -212,6 +214,25 @@ void put_back_scratch_tail(Editor& ed) {
     return;
   }
   rejoin_recorded_tail(ed.doc.work, left, ScratchRole::read(role_path));
+}
+
+// The files a run that did not finish left: removed where they hold nothing of value, and the
+// most important of the others named on the notice row (after a work file set aside now).
+void name_leftovers(Editor& ed) {
+  const Leftovers left = tidy_leftovers(ed.base_name, ed.prefix);
+  const std::pair<int, const std::vector<std::string>*> order[] = {
+      {msg::kOldCopyFound, &left.old_copies},
+      {msg::kSaveFileFound, &left.save_files},
+      {msg::kSaveLeftoverRemoved, &left.removed_save_files},
+      {msg::kKeptWorkFileFound, &left.kept_work_files},
+  };
+  if (ed.loop.pending_notice != 0) return;
+  for (const auto& [message, names] : order) {
+    if (names->empty()) continue;
+    ed.loop.pending_notice = static_cast<int16_t>(message);
+    ed.loop.pending_notice_arg = names->front().substr(names->front().rfind('/') + 1);
+    return;
+  }
 }
 
 // Which document the work file is to hold. A resume takes the document the work file belongs
@@ -261,6 +282,7 @@ int open_document(Editor& ed, int argc, char** argv) {
   }
   if (ed.base_name.empty()) ed.base_name = ed.prefix + "bse";
   if (!plan_work_file(ed, resuming, keep_work)) return 1;
+  name_leftovers(ed);
 
   // The BASE file: opened for reading; created only when it does not exist at all, so an
   // unreadable document is never emptied.

@@ -166,6 +166,8 @@ inline constexpr int kWorkFileKept = 210;         // %s: where the work file now
 inline constexpr int kWorkFileNotKept = 211;      // the work file could not be set aside
 inline constexpr int kSaveLeftoverRemoved = 212;  // %s: the save's temporary file
 inline constexpr int kKeptWorkFileFound = 213;    // %s: a work file set aside earlier
+inline constexpr int kOldCopyFound = 214;         // %s: a rewrite's copy of the old content
+inline constexpr int kSaveFileFound = 215;        // %s: a save's temporary file, kept
 }  // namespace msg
 
 // Numbers of the guide catalogue's texts (the braille display's lines).

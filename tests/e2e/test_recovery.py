@@ -3,6 +3,7 @@ what the scratch file held goes back only when it is the document's own."""
 
 import os
 import signal
+import subprocess
 import time
 
 from harness import Editor, EditorTest, HEADER_NEW, catalogue_message, visible_parts
@@ -206,3 +207,118 @@ class ScratchFileRoles(EditorTest):
         again.type("n")
         self.assertEqual(again.wait_exit(), 0)
         self.assertEqual(first.read("doc.bse"), doc)
+
+
+def is_root():
+    return os.geteuid() == 0
+
+
+class TransfersToAFullDisk(EditorTest):
+    """Write pages and split onto a 12 KiB file system: the failure is shown, no partial file
+    stays, and split leaves the document whole."""
+
+    def mount_small_disk(self, ed):
+        if not is_root():
+            self.skipTest("needs root to mount a small file system")
+        disk = ed.path("disk")
+        os.makedirs(disk)
+        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=12k", "tmpfs", disk],
+                           capture_output=True, text=True)
+        if r.returncode != 0:
+            self.skipTest("cannot mount a small file system here: " + r.stderr.strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", disk], capture_output=True)
+        return disk
+
+    def output(self, ed, key, *lines):
+        ed.keys("F6")
+        ed.wait_for(catalogue_message(6).strip()[:4])
+        ed.type(key)
+        for text in lines:
+            if text:
+                ed.type(text)
+            ed.keys("Enter")
+
+    def test_write_pages_and_split_onto_a_full_disk(self):
+        doc = numbered_document(300)
+        for key, lines in ((">", ("disk/out.bse", "1", "300")), ("B", ("disk/out.bse", "2"))):
+            with self.subTest(key=key):
+                ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": doc})
+                self.mount_small_disk(ed)
+                before = ed.read("bin/HAPTO.tnj")
+                self.output(ed, key, *lines)
+                ed.wait_for(catalogue_message(101).strip()[:6])
+                self.assertNotIn(visible_parts(catalogue_message(105))[0].strip(), ed.screen())
+                self.assertFalse(os.path.exists(ed.path("disk/out.bse")))
+                self.assertEqual(ed.read("bin/HAPTO.tnj"), before)
+                ed.type("x")
+                ed.keys("Escape")
+                self.assertEqual(ed.wait_exit(), 0)
+                self.assertEqual(ed.read("doc.bse"), doc)
+
+
+class SplitUndo(EditorTest):
+    def test_undo_of_a_split_is_byte_exact_even_after_a_save(self):
+        doc = header_of(7) + numbered_document(3)[514:]  # a stale count in the header
+        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": doc})
+        ed.keys("F6")
+        ed.wait_for(catalogue_message(6).strip()[:4])
+        ed.type("B")
+        ed.type("part.bse")
+        ed.keys("Enter")
+        ed.type("2")
+        ed.keys("Enter")
+        ed.wait_for(catalogue_message(110).strip()[:6])
+        ed.type("x")
+        self.assertEqual(ed.read("bin/HAPTO.tnj")[504:508], b"0001")
+        self.assertEqual(ed.read("part.bse")[504:508], b"0002")
+        ed.keys("F8")
+        ed.wait_idle()
+        ed.keys("C-z")
+        self.assertEqual(ed.read("bin/HAPTO.tnj"), doc)
+        ed.keys("C-y")
+        self.assertEqual(ed.read("bin/HAPTO.tnj")[:514 + 18 * 10], doc[:504] + b"0001" +
+                         doc[508:514 + 18 * 10])
+        ed.keys("C-z")
+        self.assertEqual(ed.read("bin/HAPTO.tnj"), doc)
+        ed.keys("Escape")
+        ed.wait_for(catalogue_message(9).strip()[:4])
+        ed.type("n")
+        self.assertEqual(ed.wait_exit(), 0)
+
+
+class Leftovers(EditorTest):
+    def test_a_save_killed_before_its_rename_leaves_nothing_at_the_next_start(self):
+        doc = HEADER_NEW + b"AB\r\nCD\r\n"
+        first = self.editor("haptolt", ["doc.bse"], files={"doc.bse": doc})
+        first.keys("Escape")
+        first.wait_exit()
+        # As a kill inside the save leaves it: the new content beside the document, unrenamed.
+        stray = first.path(".doc.bse.save-Ab12Cd")
+        with open(stray, "wb") as f:
+            f.write(HEADER_NEW + b"XB\r\n")
+        again = Editor("haptolt", ["doc.bse"], keep_dir=first.tmp)
+        again.socket += "b"
+        self.addCleanup(again.tmux, "kill-server", check=False)
+        again.start()
+        again.wait_for(".doc.bse.save-Ab12Cd")
+        self.assertFalse(os.path.exists(stray))
+        self.assertEqual(first.read("doc.bse"), doc)
+        again.keys("Escape")
+        self.assertEqual(again.wait_exit(), 0)
+
+    def test_a_save_file_is_kept_when_the_document_is_not_whole(self):
+        first = self.editor("haptolt", ["doc.bse"], files={"doc.bse": HEADER_NEW + b"AB\r\n"})
+        first.keys("Escape")
+        first.wait_exit()
+        stray = first.path(".doc.bse.save-Ab12Cd")
+        with open(stray, "wb") as f:
+            f.write(HEADER_NEW + b"XB\r\n")
+        os.remove(first.path("doc.bse"))
+        again = Editor("haptolt", ["doc.bse"], keep_dir=first.tmp)
+        again.socket += "b"
+        self.addCleanup(again.tmux, "kill-server", check=False)
+        again.start()
+        again.wait_for(".doc.bse.save-Ab12Cd")
+        self.assertTrue(os.path.exists(stray))
+        again.keys("Escape")
+        again.wait_exit()
