@@ -234,22 +234,25 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
   const int16_t P = cur.page, L = cur.line;
   scratch.set_length(0);
   BlanksRemoved out;
-  // The blanks that go are those of a run that ends at a CR or an LF. The body is squeezed in
-  // place, a block at a time: what is written never passes what has been read, and nothing
-  // before the first blank that goes is written at all. A run of blanks at the end of a block
-  // is held back (counted, not copied) until the next block says whether it goes.
+  // The blanks that go are those of a run that ends at a CR or an LF. The body from the first
+  // blank that goes is squeezed into the scratch file, a block at a time, and then takes the
+  // place of the old one (as in page numbering: a kill leaves the document before or after,
+  // never half squeezed). A run of blanks at the end of a block is held back (counted, not
+  // copied) until the next block says whether it goes.
   static constexpr size_t kBlock = 64 * 1024;
   static const std::string blanks(4096, ' ');
   std::vector<char> block(kBlock);
   int64_t read_at = kBodyStart;
   int64_t write_at = -1;  // -1 until the first blank that goes is found
-  int64_t held = 0;       // blanks just before read_at, not yet written
+  int64_t first_at = -1;  // where the squeezed body begins: the scratch file's offset 0
+  doc.role.none();
+  int64_t held = 0;  // blanks just before read_at, not yet written
   auto write_held = [&] {
     if (write_at < 0 || held == 0) return;
-    work.seek(write_at);
+    scratch.seek(write_at - first_at);
     for (int64_t k; held > 0; held -= k) {
       k = std::min<int64_t>(held, static_cast<int64_t>(blanks.size()));
-      work.write(blanks.data(), static_cast<size_t>(k));
+      scratch.write(blanks.data(), static_cast<size_t>(k));
       write_at += k;
     }
   };
@@ -279,6 +282,7 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
       if (gone > 0 && write_at < 0 && !rules.read_only) {
         // Everything before the first blank that goes stays where it is.
         write_at = read_at + (b - data) - (b == p ? held : 0);
+        first_at = write_at;
       } else if (b > p) {
         write_held();
         keep(p, b);
@@ -297,16 +301,26 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
     }
     held += e - b;
     if (write_at >= 0) {
-      work.seek(write_at);
-      work.write(data, static_cast<size_t>(q - data));
+      scratch.seek(write_at - first_at);
+      scratch.write(data, static_cast<size_t>(q - data));
       write_at += q - data;
     }
     read_at += static_cast<int64_t>(n);
   }
   if (write_at >= 0) {
     write_held();
-    work.set_length(write_at);
-    out.changed = true;
+    if (scratch.flush() && !scratch.error()) {
+      doc.role.tail(first_at, 0);
+      work.set_length(first_at);
+      scratch.seek(0);
+      work.seek(first_at);
+      scratch.copy_rest_to(work);
+      work.flush();
+      doc.role.none();
+      out.changed = true;
+    } else {
+      out.removed = 0;  // no room for the squeezed copy: the document stays as it was
+    }
   }
   scratch.set_length(0);
 

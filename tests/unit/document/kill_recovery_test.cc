@@ -13,6 +13,7 @@
 #include <string>
 
 #include "document/block_copy.hh"
+#include "document/checks.hh"
 #include "document/document.hh"
 #include "document/journal.hh"
 #include "document/numbering.hh"
@@ -104,6 +105,7 @@ const Op kOps[] = {
        src.seek(kBodyStart);
        insert_pages(f.doc, f.rules, src, 1, 200, static_cast<int32_t>(middle()));
      }},
+    {"line-end blanks", [](Files&) {}, [](Files& f) { remove_line_end_blanks(f.doc, f.rules); }},
     {"undo", delete_middle_line, [](Files& f) { f.journal.undo(f.doc); }},
     {"redo",
      [](Files& f) {
