@@ -309,18 +309,8 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
   }
   if (write_at >= 0) {
     write_held();
-    if (scratch.flush() && !scratch.error()) {
-      doc.role.tail(first_at, 0);
-      work.set_length(first_at);
-      scratch.seek(0);
-      work.seek(first_at);
-      scratch.copy_rest_to(work);
-      work.flush();
-      doc.role.none();
-      out.changed = true;
-    } else {
-      out.removed = 0;  // no room for the squeezed copy: the document stays as it was
-    }
+    out.changed = take_scratch_as_rest(doc, first_at);
+    if (!out.changed) out.removed = 0;  // no room for the squeezed copy: the document is whole
   }
   scratch.set_length(0);
 

@@ -288,6 +288,23 @@ void cut_tail(Document& doc, const DocRules& rules, int32_t x) {
   work.set_length(at);
 }
 
+bool take_scratch_as_rest(Document& doc, int64_t at) {
+  FileStream& work = doc.work;
+  FileStream& scratch = doc.scratch;
+  if (!scratch.flush() || scratch.error()) return false;
+  doc.role.tail(at, 0);
+  work.set_length(at);
+  scratch.seek(0);
+  work.seek(at);
+  const bool ok = scratch.copy_rest_to(work) && work.flush();
+  if (ok) {
+    doc.role.none();
+    scratch.set_length(0);
+  }
+  work.seek(at);
+  return ok;
+}
+
 bool replace_through_scratch(Document& doc, int64_t pos, int64_t removed,
                              const std::function<bool(FileStream&)>& fill) {
   FileStream& work = doc.work;

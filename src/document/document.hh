@@ -75,6 +75,11 @@ void rejoin_tail(Document& doc, const DocRules& rules, int32_t x);
 bool replace_through_scratch(Document& doc, int64_t pos, int64_t removed,
                              const std::function<bool(FileStream&)>& fill);
 
+// The scratch file holds the new rest of the document from at (an operation's whole output):
+// it takes the old rest's place, through the record of the scratch file, so that a kill inside
+// the copy is finished at the next start. The scratch file is emptied.
+bool take_scratch_as_rest(Document& doc, int64_t at);
+
 // Flushes, cuts or extends the file, positions the stream at length.
 void set_length(FileStream& stream, int64_t length);
 
