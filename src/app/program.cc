@@ -17,9 +17,11 @@
 #include "context/work_file_checks.hh"
 #include "document/backup.hh"
 #include "document/base_header.hh"
+#include "document/leftovers.hh"
 #include "document/log_file.hh"
 #include "document/recovery.hh"
 #include "document/save.hh"
+#include "document/work_owner.hh"
 #include "platform/dir_lock.hh"
 #include "platform/file_util.hh"
 #include "platform/state_dir.hh"
@@ -86,6 +88,7 @@ void shutdown(Editor& ed) {
   ed.journal.close(!ed.kbd.at_end());
   ed.doc.scratch.close();
   std::remove((ed.prefix + "tmp").c_str());
+  ed.doc.role.close(true);
   if (ed.settings.keep_log) write_log(ed);
   ed.flush_keys(false);
   ed.doc.work.close();
@@ -108,6 +111,9 @@ int write_back(Editor& ed, int saved_notice) {
   // The copy of the old content that a rewrite in place keeps goes beside the work file.
   const SaveResult r =
       save_document(ed.doc.work, ed.base_name, ed.base, directory_of(ed.doc.work.path()));
+  // The saved document has a new identity. A kill before this record leaves the old one, which
+  // no longer fits: the next resume keeps the work file aside (the save already holds it).
+  if (saved(r)) record_owner(ed.prefix + "own", OwnerState::kReady, ed.base_name);
   ed.loop.pending_notice = static_cast<int16_t>(saved(r) ? saved_notice : msg::kSaveFailed);
   return saved(r) ? 0 : 1;
 }
@@ -219,6 +225,7 @@ void open_history(Editor& ed) {
     ed.journal.start(path, aside, bound);
   } else if (ed.journal.resume(path, aside, ed.doc.work, bound) == Resumed::kSetAside) {
     ed.loop.pending_notice = msg::kHistorySetAside;
+    ed.loop.pending_notice_arg.clear();
   }
 }
 
@@ -231,6 +238,60 @@ int open_dictionaries(Editor& ed) {
   return 0;
 }
 
+// A kill may have left part of the document in the scratch file: its record says which part.
+// Without a record at all (a run of an older editor) a left scratch file that holds only
+// document bytes is taken for the line editor's tail.
+void put_back_scratch_tail(Editor& ed) {
+  FileStream left;
+  const std::string role_path = ed.prefix + "tmp.role";
+  if (!left.open(ed.prefix + "tmp", "rb")) return;
+  if (::access(role_path.c_str(), F_OK) != 0) {
+    rejoin_left_tail(ed.doc.work, left);
+    return;
+  }
+  rejoin_recorded_tail(ed.doc.work, left, ScratchRole::read(role_path));
+}
+
+// The files a run that did not finish left: removed where they hold nothing of value, and the
+// most important of the others named on the notice row (after a work file set aside now).
+void name_leftovers(Editor& ed) {
+  const Leftovers left = tidy_leftovers(ed.base_name, ed.prefix);
+  const std::pair<int, const std::vector<std::string>*> order[] = {
+      {msg::kOldCopyFound, &left.old_copies},
+      {msg::kSaveFileFound, &left.save_files},
+      {msg::kSaveLeftoverRemoved, &left.removed_save_files},
+      {msg::kKeptWorkFileFound, &left.kept_work_files},
+  };
+  if (ed.loop.pending_notice != 0) return;
+  for (const auto& [message, names] : order) {
+    if (names->empty()) continue;
+    ed.loop.pending_notice = static_cast<int16_t>(message);
+    ed.loop.pending_notice_arg = names->front().substr(names->front().rfind('/') + 1);
+    return;
+  }
+}
+
+// Which document the work file is to hold. A resume takes the document the work file belongs
+// to; a work file whose document changed or vanished, or whose record is missing or damaged,
+// is first moved to a name of its own, which the notice row names. False when it could not
+// be moved: the run ends rather than fill it.
+bool plan_work_file(Editor& ed, bool resuming, bool keep_work) {
+  const std::string work_path = ed.prefix + "tnj";
+  const WorkPlan plan = plan_start(ed.prefix + "own", work_path, ed.base_name, resuming, keep_work);
+  ed.base_name = plan.base_name;
+  ed.reuse_work_file = plan.kind == WorkPlan::Kind::kResume;
+  if (plan.kind != WorkPlan::Kind::kSetAside) return true;
+  const std::string kept = set_aside_work_file(work_path, ed.prefix);
+  if (kept.empty()) {
+    ed.show_message(msg::kWorkFileNotKept);
+    ed.loop.screen_mode = mode::kEnd;
+    return false;
+  }
+  ed.loop.pending_notice = msg::kWorkFileKept;
+  ed.loop.pending_notice_arg = kept.substr(kept.rfind('/') + 1);
+  return true;
+}
+
 // Start-up after the catalogues: files, header, checks. 0 when the loop may run.
 int open_document(Editor& ed, int argc, char** argv) {
   // Command line.
@@ -241,18 +302,23 @@ int open_document(Editor& ed, int argc, char** argv) {
     }
   }
   ed.base_name = ed.settings.base_name;
+  bool resuming = false, keep_work = false;
   if (argc >= 2) {
     if (std::string(argv[1]) != ".") {
       ed.base_name = argv[1];
-    } else if (read_log(ed) == 0) {
-      if (argc >= 3 && (equal_ignoring_case(argv[2], "/T") || equal_ignoring_case(argv[2], "-T"))) {
-        ed.reuse_work_file = true;
+    } else {
+      resuming = true;
+      keep_work =
+          argc >= 3 && (equal_ignoring_case(argv[2], "/T") || equal_ignoring_case(argv[2], "-T"));
+      if (read_log(ed) == 0) {
+        LinkOpener opener(ed);
+        read_settings(ed.settings, ed.prefix + "log", ed.edition, &opener);
       }
-      LinkOpener opener(ed);
-      read_settings(ed.settings, ed.prefix + "log", ed.edition, &opener);
     }
   }
   if (ed.base_name.empty()) ed.base_name = ed.prefix + "bse";
+  if (!plan_work_file(ed, resuming, keep_work)) return 1;
+  name_leftovers(ed);
 
   // The BASE file: opened for reading; created only when it does not exist at all, so an
   // unreadable document is never emptied.
@@ -274,20 +340,26 @@ int open_document(Editor& ed, int argc, char** argv) {
     return 1;
   }
   if (!ed.reuse_work_file) {
+    // The record says "copying" before the work file is filled: a kill inside the copy is
+    // then filled again at the next start, never taken for this document's edits.
+    record_owner(ed.prefix + "own", OwnerState::kCopying, ed.base_name);
     copy_file(ed.base, work);
   } else {
-    FileStream left;
-    if (left.open(ed.prefix + "tmp", "rb")) rejoin_left_tail(work, left);
+    put_back_scratch_tail(ed);
   }
   work.seek(0);
   if (check_header(ed) != 0) return 1;
   if (ed.base.length() == 0) copy_file(work, ed.base);
+  if (!ed.reuse_work_file) {
+    work.flush();
+    record_owner(ed.prefix + "own", OwnerState::kReady, ed.base_name);
+  }
   ed.show_message_format(msg::kDocumentName, {FmtArg::native(ed.base_name)});
   ed.show_message(ed.settings.read_only ? msg::kReadOnly : msg::kEditable);
   if (check_document_bytes(ed) != 0) return 1;
   open_history(ed);
   locate_position(ed.doc, ed.rules(), ed.remembered_position);
-  if (!ed.doc.scratch.open(ed.prefix + "tmp", "w+b")) {
+  if (!ed.doc.scratch.open(ed.prefix + "tmp", "w+b") || !ed.doc.role.open(ed.prefix + "tmp.role")) {
     ed.show_message(msg::kCannotOpen);
     ed.loop.screen_mode = mode::kEnd;
     return 1;

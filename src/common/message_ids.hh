@@ -162,6 +162,13 @@ inline constexpr int kNothingToRedo = 179;
 inline constexpr int kHistorySetAside = 180;
 inline constexpr int kHistoryLost = 181;
 inline constexpr int kStepNames = 190;  // + the kind of the step
+// A resume that finds the work file, or leftovers of the editor's own, not as they should be.
+inline constexpr int kWorkFileKept = 210;         // %s: where the work file now is
+inline constexpr int kWorkFileNotKept = 211;      // the work file could not be set aside
+inline constexpr int kSaveLeftoverRemoved = 212;  // %s: the save's temporary file
+inline constexpr int kKeptWorkFileFound = 213;    // %s: a work file set aside earlier
+inline constexpr int kOldCopyFound = 214;         // %s: a rewrite's copy of the old content
+inline constexpr int kSaveFileFound = 215;        // %s: a save's temporary file, kept
 // Start-up refusals: no terminal for the screen, another editor on the same files.
 inline constexpr int kOutputNoTerminal = 230;    // standard output is no terminal
 inline constexpr int kOtherEditor = 231;         // %s %ld %s %s: program, process, terminal, folder

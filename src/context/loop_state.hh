@@ -24,6 +24,7 @@ struct LoopState {
   // A notice the edit screen shows once it has drawn itself again (a save's outcome), so that
   // the notices of its own redraw come first; 0 = none.
   int16_t pending_notice = 0;
+  std::string pending_notice_arg;  // its %s, when it has one
   // A guide the braille display shows once the line is on it again (after an undo), with its
   // suffix; 0 = none.
   int16_t pending_guide = 0;

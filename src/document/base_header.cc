@@ -7,6 +7,7 @@
 
 #include "common/constants.hh"
 #include "document/document.hh"
+#include "document/page_counter.hh"
 
 namespace hapto {
 namespace {
@@ -100,10 +101,7 @@ void update_page_count(Document& doc, const DocRules& rules) {
   const int64_t pos = work.tell();
   const int16_t page = c.page, line = c.line, column = c.column;
   locate_position(doc, rules, -1);
-  // A page is counted when it holds a line: a finished one (line > 0) or a last line without
-  // an ending (column > 0), which would otherwise be left out of the count.
-  int pages = (c.page == 0 || c.line > 0 || c.column > 0) ? c.page + 1 : c.page;
-  pages = std::clamp(pages, 1, 9999);
+  const int pages = header_page_count(c.page, c.line);
   char digits[8];
   std::snprintf(digits, sizeof digits, "%04d", pages);
   work.seek(kPageCountAt);

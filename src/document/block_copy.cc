@@ -58,6 +58,9 @@ BlockCopied block_copy(Document& doc) {
   if (!block_marked(cur)) return {};
   FileStream& work = doc.work;
   FileStream& scratch = doc.scratch;
+  // As in page numbering: the record says "none" while the copy is made and "the rest from
+  // the current line" while it goes back.
+  doc.role.none();
   scratch.set_length(0);
   const int64_t n = collect_block(doc, scratch);
   // The rest of the document after the copy, then both back from the current line on: the
@@ -66,10 +69,12 @@ BlockCopied block_copy(Document& doc) {
   scratch.seek_end();
   work.copy_rest_to(scratch);
   scratch.flush();
+  doc.role.tail(cur.line_start, 0);
   scratch.seek(0);
   work.seek(cur.line_start);
   scratch.copy_rest_to(work);
   work.flush();
+  doc.role.none();
   scratch.set_length(0);
   work.seek(cur.line_start);
   move_block_marks(cur, cur.line_start, n);

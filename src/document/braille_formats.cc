@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "document/page_counter.hh"
 #include "platform/sjis_text.hh"
 
 namespace hapto {
@@ -299,8 +300,7 @@ int page_count(const BrailleText& text) {
       ++lines;
     }
   }
-  const int n = (pages == 0 || lines > 0) ? pages + 1 : pages;
-  return std::min(n, 9999);
+  return header_page_count(pages, lines);
 }
 
 std::string write_base(const BrailleText& text) {

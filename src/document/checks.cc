@@ -227,14 +227,15 @@ WidePages list_wide_pages(Document& doc, const DocRules& rules) {
 
 namespace {
 
-// Writes the blanks held back at write_at, once writing has begun (write_at >= 0).
-void write_held_blanks(FileStream& work, int64_t& write_at, int64_t& held) {
+// Writes the blanks held back at write_at, once writing has begun (write_at >= 0), into out,
+// whose offset 0 stands for the body offset base.
+void write_held_blanks(FileStream& out, int64_t base, int64_t& write_at, int64_t& held) {
   static const std::string blanks(4096, ' ');
   if (write_at < 0 || held == 0) return;
-  work.seek(write_at);
+  out.seek(write_at - base);
   for (int64_t k; held > 0; held -= k) {
     k = std::min<int64_t>(held, static_cast<int64_t>(blanks.size()));
-    work.write(blanks.data(), static_cast<size_t>(k));
+    out.write(blanks.data(), static_cast<size_t>(k));
     write_at += k;
   }
 }
@@ -262,16 +263,19 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
   const int16_t P = cur.page, L = cur.line;
   scratch.set_length(0);
   BlanksRemoved out;
-  // The blanks that go are those of a run that ends at a CR or an LF. The body is squeezed in
-  // place, a block at a time: what is written never passes what has been read, and nothing
-  // before the first blank that goes is written at all. A run of blanks at the end of a block
-  // is held back (counted, not copied) until the next block says whether it goes.
+  // The blanks that go are those of a run that ends at a CR or an LF. The body from the first
+  // blank that goes is squeezed into the scratch file, a block at a time, and then takes the
+  // place of the old one (as in page numbering: a kill leaves the document before or after,
+  // never half squeezed). A run of blanks at the end of a block is held back (counted, not
+  // copied) until the next block says whether it goes.
   static constexpr size_t kBlock = 64 * 1024;
   std::vector<char> block(kBlock);
   int64_t read_at = kBodyStart;
   int64_t write_at = -1;  // -1 until the first blank that goes is found
-  int64_t held = 0;       // blanks just before read_at, not yet written
-  auto write_held = [&] { write_held_blanks(work, write_at, held); };
+  int64_t first_at = -1;  // where the squeezed body begins: the scratch file's offset 0
+  doc.role.none();
+  int64_t held = 0;  // blanks just before read_at, not yet written
+  auto write_held = [&] { write_held_blanks(scratch, first_at, write_at, held); };
   for (;;) {
     work.seek(read_at);
     const size_t n = work.read(block.data(), block.size());
@@ -298,6 +302,7 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
       if (gone > 0 && write_at < 0 && !rules.read_only) {
         // Everything before the first blank that goes stays where it is.
         write_at = read_at + (b - data) - (b == p ? held : 0);
+        first_at = write_at;
       } else if (b > p) {
         write_held();
         keep(p, b);
@@ -316,16 +321,16 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
     }
     held += e - b;
     if (write_at >= 0) {
-      work.seek(write_at);
-      work.write(data, static_cast<size_t>(q - data));
+      scratch.seek(write_at - first_at);
+      scratch.write(data, static_cast<size_t>(q - data));
       write_at += q - data;
     }
     read_at += static_cast<int64_t>(n);
   }
   if (write_at >= 0) {
     write_held();
-    work.set_length(write_at);
-    out.changed = true;
+    out.changed = take_scratch_as_rest(doc, first_at);
+    if (!out.changed) out.removed = 0;  // no room for the squeezed copy: the document is whole
   }
   scratch.set_length(0);
   back_to_page_and_line(doc, rules, P, L);

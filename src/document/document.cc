@@ -334,11 +334,61 @@ void cut_tail(Document& doc, const DocRules& rules, int32_t x) {
   FileStream& scratch = doc.scratch;
   // Never past the end: cutting there would pad the document with 0 bytes.
   int64_t at = std::clamp<int64_t>(x, 0, work.length());
+  // A kill while the tail is copied leaves the work file whole and the record of the scratch
+  // file as it was; once the copy is whole the record says the document is the work file up
+  // to at and the scratch file, and only then is the work file cut.
   work.seek(at);
   scratch.seek_end();
   work.copy_rest_to(scratch);
   scratch.flush();
+  doc.role.tail(at, 0);
   work.set_length(at);
+}
+
+bool take_scratch_as_rest(Document& doc, int64_t at) {
+  FileStream& work = doc.work;
+  FileStream& scratch = doc.scratch;
+  if (!scratch.flush() || scratch.error()) return false;
+  doc.role.tail(at, 0);
+  work.set_length(at);
+  scratch.seek(0);
+  work.seek(at);
+  const bool ok = scratch.copy_rest_to(work) && work.flush();
+  if (ok) {
+    doc.role.none();
+    scratch.set_length(0);
+  }
+  work.seek(at);
+  return ok;
+}
+
+bool replace_through_scratch(Document& doc, int64_t pos, int64_t removed,
+                             const std::function<bool(FileStream&)>& fill) {
+  FileStream& work = doc.work;
+  FileStream& scratch = doc.scratch;
+  doc.role.none();
+  scratch.set_length(0);
+  scratch.seek(0);
+  bool ok = fill(scratch);
+  work.seek(std::min(pos + removed, work.length()));
+  scratch.seek_end();
+  ok = ok && work.copy_rest_to(scratch) && scratch.flush();
+  if (!ok) {
+    scratch.set_length(0);
+    work.seek(pos);
+    return false;
+  }
+  doc.role.tail(pos, 0);
+  work.set_length(pos);
+  scratch.seek(0);
+  work.seek(pos);
+  ok = scratch.copy_rest_to(work) && work.flush();
+  if (ok) {
+    doc.role.none();
+    scratch.set_length(0);
+  }
+  work.seek(pos);
+  return ok;
 }
 
 void rejoin_tail(Document& doc, const DocRules& rules, int32_t x) {
@@ -350,11 +400,15 @@ void rejoin_tail(Document& doc, const DocRules& rules, int32_t x) {
   int64_t len = work.length();
   // -1 (or any offset before the file) means the current end: never cut into the header.
   int64_t at = x < 0 ? len : std::min<int64_t>(x, len);
+  // The record first: a kill inside the copy back is put right at the next start by cutting
+  // the work file at at again and copying the whole scratch file once more.
+  doc.role.tail(at, 0);
   work.set_length(at);
   scratch.seek(0);
   work.seek(at);
   scratch.copy_rest_to(work);
   work.flush();
+  doc.role.none();
   scratch.set_length(0);
   work.seek(at);
 }

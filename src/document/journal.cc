@@ -18,8 +18,8 @@ namespace hapto {
 // step's edit before it; its data are the old bytes and info the checksum of the new ones.
 // STEP: a, b = its first and last edit, c, d = the cursor before and after, e = the step below
 // it on its stack, f, g = the undo and redo tops after it, h = the work file's length, info =
-// the kind. TOPS (the end of a compacted file): b = the newest edit in the document, f, g, h
-// as in a step.
+// the kind, data_crc = the checksum of the whole work file after it (see state_crc). TOPS (the end
+// of a compacted file): b = the newest edit in the document, f, g, h as in a step.
 struct Journal::Record {
   char tag[4] = {};
   uint32_t head_crc = 0;  // of every byte after this field
@@ -31,7 +31,7 @@ struct Journal::Record {
 
 namespace {
 
-constexpr char kMagic[16] = {'H', 'A', 'P', 'T', 'O', 'J', 'N', 'L', 1, 0, 0, 0, 0, 0, 0, 0};
+constexpr char kMagic[16] = {'H', 'A', 'P', 'T', 'O', 'J', 'N', 'L', 2, 0, 0, 0, 0, 0, 0, 0};
 constexpr int64_t kFileHead = sizeof kMagic;
 constexpr size_t kRecord = 88;
 constexpr size_t kBlock = 64 * 1024;
@@ -197,13 +197,15 @@ bool Journal::range_crc(FileStream& f, int64_t offset, int64_t n, uint32_t* crc)
   return ok;
 }
 
-// The header without its page count, which a save writes without a step: another document
-// almost always has another header.
-uint32_t Journal::header_crc(FileStream& work) {
+// Every byte of the work file but the header's page count, which a save writes without a
+// step. Kept with each step, it lets a resume prove that the history fits the whole work file:
+// a change anywhere that no step recorded (a line the line editor finished before a kill, a
+// history cut back to an earlier step) no longer matches.
+uint32_t Journal::state_crc(FileStream& work) {
   uint32_t c = 0;
+  const int64_t count_end = static_cast<int64_t>(kPageCountAt) + 4;
   if (!range_crc(work, 0, static_cast<int64_t>(kPageCountAt), &c)) return 0;
-  range_crc(work, static_cast<int64_t>(kPageCountAt) + 4,
-            kBodyStart - static_cast<int64_t>(kPageCountAt) - 4, &c);
+  range_crc(work, count_end, std::max<int64_t>(0, work.length() - count_end), &c);
   return c;
 }
 
@@ -357,7 +359,7 @@ bool Journal::commit(FileStream& work, int64_t cursor_after) {
   s.f = at;
   s.g = 0;
   s.h = work.length();
-  s.data_crc = header_crc(work);
+  s.data_crc = state_crc(work);
   if (!write_record(at, s)) {
     fail();
     return false;
@@ -367,7 +369,7 @@ bool Journal::commit(FileStream& work, int64_t cursor_after) {
   redo_top_ = 0;
   last_applied_ = last_edit_;
   doc_length_ = s.h;
-  header_fingerprint_ = s.data_crc;
+  state_fingerprint_ = s.data_crc;
   if (end_ > bound_ && !compact()) fail();
   return true;
 }
@@ -405,30 +407,28 @@ bool Journal::apply_backwards(Document& doc, const Record& e, int64_t data_at, i
   uint32_t now_crc = 0;
   if (!append(&blank, kRecord, nullptr)) return false;
   if (!copy_in(work, pos, new_len, &now_crc)) return false;
-  if (now_crc != e.info) {
+  // The header's page count is written by a save without a step: an edit of just those
+  // bytes (a split's) is taken back whatever they hold now.
+  const bool page_count_only = pos >= static_cast<int64_t>(kPageCountAt) &&
+                               pos + new_len <= static_cast<int64_t>(kPageCountAt) + 4;
+  if (now_crc != e.info && !page_count_only) {
     *mismatch = true;
     return false;
   }
-  // The rest of the document moves by the difference in place, one read and one write of it;
-  // without room for a larger file it goes the way through the scratch file.
-  const DocRules rules{0, 0, false, 0, 0};
-  bool through_scratch = false;
-  if (old_len > new_len && !work.open_gap(pos + new_len, old_len - new_len)) {
-    through_scratch = true;
-    cut_tail(doc, rules, static_cast<int32_t>(pos + new_len));
-    work.set_length(pos);
-  }
-  work.seek(pos);
-  for (int64_t done = 0; done < old_len;) {
-    const size_t k = static_cast<size_t>(std::min<int64_t>(old_len - done, kBlock));
-    if (!pread_all(fd_, buf_.data(), k, data_at + done)) return false;
-    work.write(buf_.data(), k);
-    done += static_cast<int64_t>(k);
-  }
-  work.flush();
-  if (through_scratch) rejoin_tail(doc, rules, -1);
-  if (old_len < new_len && !work.close_gap(pos + old_len, new_len - old_len)) return false;
-  if (work.error()) return false;
+  // The old bytes and the rest of the document go through the scratch file, so that a kill at
+  // any moment leaves the document either as it was or with the edit taken back (a move in
+  // place, cut off, would leave a piece of the rest twice).
+  const bool moved = replace_through_scratch(doc, pos, new_len, [&](FileStream& out) {
+    for (int64_t done = 0; done < old_len;) {
+      const size_t k = static_cast<size_t>(std::min<int64_t>(old_len - done, kBlock));
+      if (!pread_all(fd_, buf_.data(), k, data_at + done) || !out.write(buf_.data(), k)) {
+        return false;
+      }
+      done += static_cast<int64_t>(k);
+    }
+    return true;
+  });
+  if (!moved || work.error()) return false;
   Record inv;
   std::memcpy(inv.tag, "EDIT", 4);
   inv.data_len = static_cast<uint64_t>(new_len);
@@ -510,7 +510,7 @@ Replayed Journal::replay(Document& doc, bool undo) {
     u.g = s.e;
   }
   u.h = doc.work.length();
-  u.data_crc = header_crc(doc.work);
+  u.data_crc = state_crc(doc.work);
   if (!write_record(at, u)) {
     fail();
     out.result = Replayed::Result::kFailed;
@@ -521,7 +521,7 @@ Replayed Journal::replay(Document& doc, bool undo) {
   redo_top_ = u.g;
   last_applied_ = last_inverse;
   doc_length_ = u.h;
-  header_fingerprint_ = u.data_crc;
+  state_fingerprint_ = u.data_crc;
   if (end_ > bound_ && !compact()) fail();
   out.result = Replayed::Result::kDone;
   return out;
@@ -634,7 +634,7 @@ bool Journal::compact() {
   t.f = new_undo;
   t.g = new_redo;
   t.h = doc_length_;
-  t.data_crc = header_fingerprint_;
+  t.data_crc = state_fingerprint_;
   const char* bytes = reinterpret_cast<const char*>(&t);
   t.head_crc = crc32(0, bytes + 8, kRecord - 8);
   ok = ok && pwrite_all(out, &t, kRecord, w);
@@ -708,10 +708,10 @@ Resumed Journal::resume(const std::string& path, const std::string& set_aside_pa
   if (fits) {
     last_applied_ = state.b;  // a step's last edit, or the edit a TOPS record names
     doc_length_ = state.h;
-    header_fingerprint_ = state.data_crc;
+    state_fingerprint_ = state.data_crc;
     Record e;
     uint32_t c = 0;
-    fits = work.length() == doc_length_ && header_crc(work) == state.data_crc &&
+    fits = work.length() == doc_length_ && state_crc(work) == state.data_crc &&
            read_record(last_applied_, e) && tag_is(e.tag, "EDIT") && e.a >= 0 &&
            e.a + e.b <= doc_length_ && range_crc(work, e.a, e.b, &c) && c == e.info;
   }

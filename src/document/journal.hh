@@ -124,7 +124,7 @@ class Journal {
   bool copy_in(FileStream& from, int64_t offset, int64_t n, uint32_t* crc);
   bool range_crc(FileStream& f, int64_t offset, int64_t n, uint32_t* crc);
   bool file_range_crc(int64_t offset, int64_t n, uint32_t* crc) const;
-  uint32_t header_crc(FileStream& work);
+  uint32_t state_crc(FileStream& work);
   Replayed replay(Document& doc, bool undo);
   bool apply_backwards(Document& doc, const Record& edit, int64_t data_at, int64_t* inverse_at,
                        int64_t prev_inverse, bool* mismatch);
@@ -143,9 +143,9 @@ class Journal {
   int64_t end_ = 0;  // the file's length: records are appended here
   int64_t undo_top_ = 0;
   int64_t redo_top_ = 0;
-  int64_t last_applied_ = 0;  // the newest edit record whose bytes are in the document
-  int64_t doc_length_ = 0;    // the work file's length after the newest step
-  uint32_t header_fingerprint_ = 0;
+  int64_t last_applied_ = 0;        // the newest edit record whose bytes are in the document
+  int64_t doc_length_ = 0;          // the work file's length after the newest step
+  uint32_t state_fingerprint_ = 0;  // of the work file after the newest step
 
   // The step being recorded.
   bool step_open_ = false;

@@ -83,6 +83,10 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
   const int lpp = rules.lines_per_page;
   const int64_t start = work.tell();
   const size_t text_width = static_cast<size_t>(std::max(0, output_width - 1));
+  // While the numbered copy is made the scratch file is none of the document's: a kill leaves
+  // the work file as it was. Once the copy is whole the record says it is the rest of the
+  // document from start, and a kill inside the copy back is finished at the next start.
+  doc.role.none();
   scratch.set_length(0);
   Numbered out;
   out.first = request.number;
@@ -121,8 +125,12 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
   // The numbered pages replace the old ones from the current page on, copied back in the
   // kernel.
   const int64_t len = scratch.tell();
+  scratch.flush();
+  doc.role.tail(start, 0);
   scratch.copy_range_to(0, len, work, start);
   work.set_length(start + len);
+  work.flush();
+  doc.role.none();
   scratch.set_length(0);
   locate_position(doc, rules, static_cast<int32_t>(start));
   doc.cur.line_start = static_cast<int32_t>(start);

@@ -33,6 +33,14 @@ struct PageCounter {
   }
 };
 
+// The page count a header carries, from the counting rule's complete pages and the finished
+// lines after them: one more page for those lines, or for a body without a complete page; a
+// last line without a line end is not counted. Every program writes the count by this rule.
+inline int header_page_count(int64_t complete_pages, int64_t lines_after) {
+  const int64_t n = (complete_pages == 0 || lines_after > 0) ? complete_pages + 1 : complete_pages;
+  return static_cast<int>(n < 1 ? 1 : (n > 9999 ? 9999 : n));
+}
+
 // Counts the body from offset from, where at already stands, byte by byte, until reached(at)
 // holds after a byte (or before the first one). The offset just after that byte, or the end of
 // the body when it never holds; *hit says which. The stream is left where the walk stopped.
@@ -63,6 +71,15 @@ template <typename Reached>
 int64_t count_until(FileStream& work, int lines_per_page, PageCounter& at, Reached reached,
                     bool* hit) {
   return count_from(work, lines_per_page, at, kBodyStart, reached, hit);
+}
+
+// The header page count of the body of f (from the body start to the end), by the rule above.
+inline int body_page_count(FileStream& f, int lines_per_page) {
+  PageCounter pc;
+  bool hit = false;
+  count_until(
+      f, lines_per_page, pc, [](const PageCounter&) { return false; }, &hit);
+  return header_page_count(pc.page, pc.line);
 }
 
 }  // namespace hapto

@@ -14,11 +14,19 @@ namespace {
 constexpr int64_t kPageCountAt = 504;
 
 // The header line of the document as it stands: everything before the body.
-void copy_header(FileStream& work, FileStream& out) {
+bool copy_header(FileStream& work, FileStream& out) {
   char header[kBodyStart];
   work.seek(0);
   const size_t n = work.read(header, sizeof header);
-  out.write(header, n);
+  return out.write(header, n);
+}
+
+// The new file's page count by the one rule, then everything synced: only a file whose every
+// write reached the disk counts as written.
+bool finish_output(FileStream& out, int lines_per_page, bool ok) {
+  ok = out.flush() && ok;
+  if (ok) write_page_count(out, body_page_count(out, lines_per_page));
+  return out.sync() && !out.error() && ok;
 }
 
 }  // namespace
@@ -148,6 +156,7 @@ int64_t insert_pages(Document& doc, const DocRules& rules, FileStream& source, i
   FileStream& scratch = doc.scratch;
   const int lpp = source_lines_per_page(source);
   const int64_t start = source.tell();
+  doc.role.none();  // the pages copied in are no part of the document until the cut below
   scratch.set_length(0);
   const PageRange range = page_range(source, start, lpp, first, last, true);
   if (rules.read_only) {
@@ -157,25 +166,19 @@ int64_t insert_pages(Document& doc, const DocRules& rules, FileStream& source, i
   }
   const int64_t x = std::clamp<int64_t>(at, 0, work.length());
   if (range.bytes > 0) {
-    // The pages go straight into room made in the work file. A source that is the work file
-    // itself changes under the move, and a full disk is found before anything moved: those
-    // take the way through the scratch file.
-    if (source.same_file(work) || !work.open_gap(x, range.bytes)) {
+    // The pages, then the rest of the document, go through the scratch file: a kill leaves
+    // the document without the pages or with them, never a piece of it twice.
+    replace_through_scratch(doc, x, 0, [&](FileStream& out) {
+      bool ok = true;
       source.seek(start);
       source.scan_blocks([&](const char* data, size_t n, int64_t off) {
         const int64_t lo = std::max(off, range.begin);
         const int64_t hi = std::min(off + static_cast<int64_t>(n), range.begin + range.bytes);
-        if (lo < hi) scratch.write(data + (lo - off), static_cast<size_t>(hi - lo));
-        return hi < range.begin + range.bytes;
+        if (lo < hi) ok = out.write(data + (lo - off), static_cast<size_t>(hi - lo)) && ok;
+        return ok && hi < range.begin + range.bytes;
       });
-      scratch.flush();
-      cut_tail(doc, rules, static_cast<int32_t>(x));
-      rejoin_tail(doc, rules, -1);
-      scratch.set_length(0);
-    } else {
-      source.copy_range_to(range.begin, range.bytes, work, x);
-      work.flush();
-    }
+      return ok;
+    });
   }
   work.seek(x);
   work.seek(at);
@@ -186,49 +189,49 @@ int64_t write_pages(Document& doc, const DocRules& rules, FileStream& out, int f
   FileStream& work = doc.work;
   const int lpp = rules.lines_per_page;
   const int64_t was = work.tell();
-  copy_header(work, out);
+  bool ok = copy_header(work, out);
   const PageRange range = page_range(work, kBodyStart, lpp, first, last, false);
   const int64_t begin = range.begin, end = range.begin + range.bytes;
   const int64_t bytes = range.bytes;
-  if (bytes > 0) {
+  if (bytes > 0 && ok) {
     const int64_t to = out.tell();
     // One copy in the kernel; a destination on the work file itself goes through the blocks.
     if (!out.same_file(work)) {
-      work.copy_range_to(begin, bytes, out, to);
+      ok = work.copy_range_to(begin, bytes, out, to);
     } else {
       work.seek(begin);
       work.scan_blocks([&](const char* data, size_t n, int64_t off) {
         const int64_t k = std::min<int64_t>(static_cast<int64_t>(n), end - off);
-        out.write(data, static_cast<size_t>(k));
-        return off + k < end;
+        ok = out.write(data, static_cast<size_t>(k)) && ok;
+        return ok && off + k < end;
       });
     }
   }
-  // Only completed pages count; a partial last page does not (at least 1 is written).
-  write_page_count(out, std::min<int64_t>(range.pages, last) - (first - 1));
-  out.flush();
+  ok = finish_output(out, lpp, ok);
   work.seek(was);
-  return bytes;
+  return ok ? bytes : -1;
 }
 
 int64_t write_block(Document& doc, FileStream& out) {
   FileStream& work = doc.work;
   const int64_t was = work.tell();
+  doc.role.none();
   doc.scratch.set_length(0);
   const int64_t bytes = collect_block(doc, doc.scratch);
-  copy_header(work, out);
+  bool ok = !doc.scratch.error() && copy_header(work, out);
   doc.scratch.seek(0);
-  doc.scratch.copy_rest_to(out);
-  out.flush();
+  ok = ok && doc.scratch.copy_rest_to(out);
+  // The header's page count is the document's, not the block's.
+  ok = out.sync() && !out.error() && ok;
   doc.scratch.set_length(0);
   work.seek(was);
-  return bytes;
+  return ok ? bytes : -1;
 }
 
 int64_t split_document(Document& doc, const DocRules& rules, FileStream& out, int n) {
   FileStream& work = doc.work;
   const int lpp = rules.lines_per_page;
-  copy_header(work, out);
+  bool ok = copy_header(work, out);
   const int64_t target = n - 1;
   PageCounter pc;
   bool found = false;
@@ -237,16 +240,19 @@ int64_t split_document(Document& doc, const DocRules& rules, FileStream& out, in
   int64_t bytes = 0;
   work.seek(split);
   work.scan_blocks([&](const char* data, size_t m, int64_t) {
-    out.write(data, m);
+    ok = ok && out.write(data, m);
     bytes += static_cast<int64_t>(m);
-    for (size_t i = 0; i < m; ++i) pc.count(static_cast<unsigned char>(data[i]), lpp);
-    return true;
+    return ok;
   });
-  write_page_count(out, pc.page - std::max<int64_t>(target, 0));
-  out.flush();
-  write_page_count(work, n);
+  // The document is cut only once the new file holds every page that leaves it: a full disk
+  // leaves the document whole.
+  if (!finish_output(out, lpp, ok)) {
+    work.seek(doc.cur.line_start);
+    return -1;
+  }
   work.set_length(split);
   work.flush();
+  write_page_count(work, body_page_count(work, lpp));
   locate_position(doc, rules, static_cast<int32_t>(split));
   doc.cur.line_start = static_cast<int32_t>(split - doc.cur.column);
   work.seek(doc.cur.line_start);

@@ -38,17 +38,21 @@ int source_lines_per_page(FileStream& source);
 int64_t insert_pages(Document& doc, const DocRules& rules, FileStream& source, int first, int last,
                      int32_t at);
 
-// Writes the document's header and pages first-last into out, whose page count becomes the
-// pages completed there. Returns the body bytes written.
+// Writes the document's header and pages first-last into out, whose page count is then
+// counted from its body (header_page_count). Returns the body bytes written, or -1 when any
+// write of out (its sync included) failed: the caller removes the file.
 int64_t write_pages(Document& doc, const DocRules& rules, FileStream& out, int first, int last);
 
 // Writes the document's header (its page count as it stands) and the marked block into out.
-// The caller has checked that a block is marked. Returns the block's bytes.
+// The caller has checked that a block is marked. Returns the block's bytes, or -1 when a write
+// failed.
 int64_t write_block(Document& doc, FileStream& out);
 
 // Moves the pages from page n (1-based) to the end into out, which gets the document's header
-// with their page count; the document's page count becomes n and it ends where page n began,
-// which is the new current line. Read-only mode does not stop it. Returns the bytes moved.
+// with their page count; the document ends where page n began, which is the new current line,
+// and its page count is counted again. Both counts follow header_page_count. Read-only mode
+// does not stop it. Returns the bytes moved, or -1 when a write of out failed: the document is
+// then whole and unchanged, and the caller removes out.
 int64_t split_document(Document& doc, const DocRules& rules, FileStream& out, int n);
 
 }  // namespace hapto

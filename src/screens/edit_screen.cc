@@ -529,7 +529,13 @@ void edit_screen(Editor& ed) {
     if (next == Next::kLoad) load_line(c);
     if (lp.pending_notice != 0) {
       // After the line's own notices, before the cursor goes back to the line.
-      set_notice(ed, lp.pending_notice);
+      if (lp.pending_notice_arg.empty()) {
+        set_notice(ed, lp.pending_notice);
+      } else {
+        ed.show_message_format(lp.pending_notice, {FmtArg::native(lp.pending_notice_arg)});
+        lp.notice_shown = true;
+        lp.pending_notice_arg.clear();
+      }
       lp.pending_notice = 0;
     }
     if (next == Next::kLoad || next == Next::kKeyLoop) show_cursor(c);

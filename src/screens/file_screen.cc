@@ -4,6 +4,7 @@
 #include "context/editor.hh"
 #include "context/work_file_checks.hh"
 #include "document/name_list.hh"
+#include "document/work_owner.hh"
 #include "platform/directory_search.hh"
 #include "platform/file_util.hh"
 #include "platform/stream_copy.hh"
@@ -120,6 +121,8 @@ int file_screen(Editor& ed) {
   if (!ed.base.open(ed.base_name, "rb") && !ed.settings.read_only) {
     ed.base.open(ed.base_name, "w+b");
   }
+  // The record names the new document before the work file holds it (see the start-up).
+  record_owner(ed.prefix + "own", OwnerState::kCopying, ed.base_name);
   copy_file(ed.base, ed.doc.work);
   ed.journal.clear();  // the history was that of the other document
   ed.doc.work.seek(0);
@@ -127,6 +130,8 @@ int file_screen(Editor& ed) {
   ed.show_message_format(msg::kDocumentName, {FmtArg::native(ed.base_name)});
   ed.show_message(ed.settings.read_only ? msg::kReadOnly : msg::kEditable);
   if (check_document_bytes(ed) != 0) return -1;
+  ed.doc.work.flush();
+  record_owner(ed.prefix + "own", OwnerState::kReady, ed.base_name);
   ed.doc.work.seek(kBodyStart);
   ed.doc.cur.page = ed.doc.cur.line = ed.doc.cur.column = 0;
   ed.clear_rows(1, 20);

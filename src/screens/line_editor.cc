@@ -133,6 +133,7 @@ void write_back(Editor& ed) {
   ed.journal.add_old(ed.doc.scratch, 0, ed.doc.scratch.tell());
   ed.doc.scratch.copy_rest_to(work);
   work.flush();
+  ed.doc.role.none();  // a kill before this puts the rest back once more from the record
   set_length(ed.doc.scratch, 0);
   work.seek(cur.line_start);
   ed.journal.close_edit(work);
@@ -244,6 +245,9 @@ bool next_line(Editor& ed) {
   work.write(cur.line_buffer, buffer_length(cur.line_buffer));
   work.flush();
   cur.line_start = static_cast<int32_t>(work.tell());
+  // The finished line is in the work file; the next one still counts as it is in the scratch
+  // file. Until this record a kill gives the line before it was changed.
+  ed.doc.role.tail(cur.line_start, ed.doc.scratch.tell());
   read_line(cur.line_buffer, kLineBufferSize, ed.doc.scratch);
   cur.cell_count = cell_count(cur.line_buffer);
   if (cur.column > cur.cell_count) cur.column = cur.cell_count;
@@ -255,6 +259,12 @@ void take_rest(Editor& ed) {
   Document& d = ed.doc;
   if (d.rest_at < 0) return;
   cut_tail(d, ed.rules(), static_cast<int32_t>(d.rest_at));
+  // The line as it was taken up goes into the record of the scratch file: from now on its
+  // bytes in the work file may be written over, and a kill then still finds the line.
+  std::string line(static_cast<size_t>(d.rest_at - d.cur.line_start), '\0');
+  d.work.seek(d.cur.line_start);
+  line.resize(d.work.read(line.data(), line.size()));
+  d.role.tail(d.cur.line_start, 0, line);
   d.rest_at = -1;
   d.scratch.seek(0);
   d.work.seek(d.cur.line_start);

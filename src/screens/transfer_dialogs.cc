@@ -5,6 +5,7 @@
 
 #include "common/key.hh"
 #include "context/editor.hh"
+#include "document/base_header.hh"
 #include "document/block_copy.hh"
 #include "document/transfers.hh"
 #include "screens/history.hh"
@@ -17,6 +18,13 @@ TransferOutcome failed(Editor& ed) {
   ed.show_message(msg::kTransferFailed);
   ed.doc.work.seek(ed.doc.cur.line_start);
   return TransferOutcome::kFailed;
+}
+
+// A write of the new file failed (a full disk): what it holds is no copy of anything, so it
+// goes, and the failure is shown.
+TransferOutcome discard(Editor& ed, const std::string& name) {
+  std::remove(name.c_str());
+  return failed(ed);
 }
 
 TransferOutcome succeeded(Editor& ed, int guide_number, int message, int64_t bytes) {
@@ -104,7 +112,7 @@ TransferOutcome write_pages_dialog(Editor& ed) {
   }
   const int last = read_last_page(ed, first.page);
   const int64_t bytes = write_pages(ed.doc, ed.rules(), out, first.page, last);
-  out.close();
+  if (!out.close() || bytes < 0) return discard(ed, name);
   return succeeded(ed, guide::kBytesWritten, msg::kBytesWritten, bytes);
 }
 
@@ -117,7 +125,7 @@ TransferOutcome write_block_dialog(Editor& ed) {
   FileStream out;
   if (name.empty() || !out.open(name, "w+b")) return failed(ed);
   const int64_t bytes = write_block(ed.doc, out);
-  out.close();
+  if (!out.close() || bytes < 0) return discard(ed, name);
   return succeeded(ed, guide::kBytesWritten, msg::kBytesWritten, bytes);
 }
 
@@ -132,13 +140,26 @@ TransferOutcome split_document_dialog(Editor& ed) {
   const FirstPage n = read_first_page(ed, msg::kSplitPagePrompt, msg::kSplitPageZero);
   if (n.refused) return failed(ed);
   // The pages that go are only known once they have: the history keeps what changed of the
-  // whole body.
+  // whole body, and the header's page count as a second edit, so that an undo puts it back.
   FileStream& work = ed.doc.work;
-  const int64_t bytes = recorded_step(
-      ed, StepKind::kSplit, ed.doc.cur.line_start, kBodyStart, work.length() - kBodyStart,
-      [&] { return split_document(ed.doc, ed.rules(), out, n.page); });
+  char count[4] = {};
+  work.seek(kPageCountAt);
+  work.read(count, sizeof count);
+  Journal& j = ed.journal;
+  j.begin(StepKind::kSplit, ed.doc.cur.line_start);
+  j.open_edit(work, kBodyStart);
+  j.add_old(work, kBodyStart, work.length() - kBodyStart);
+  const int64_t bytes = split_document(ed.doc, ed.rules(), out, n.page);
+  const bool written = out.close() && bytes >= 0;
+  if (!written) {
+    j.cancel();
+    return discard(ed, name);
+  }
+  j.close_edit(work);
+  j.open_edit(work, kPageCountAt);
+  j.add_old(count, sizeof count);
+  j.commit(work, work.tell());
   report_lost_history(ed);
-  out.close();
   return succeeded(ed, guide::kBytesWritten, msg::kBytesWritten, bytes);
 }
 

@@ -58,11 +58,12 @@ class Transfers(OutputScreenTest):
         cases = [
             # Page 2 ends with a form feed: it goes with the page, one page is counted.
             (("2", "2"), P2, 1),
-            # Beyond the end: what there is; the part page at the end is not counted.
-            (("3", "9"), P3 + P4, 1),
+            # Beyond the end: what there is; the finished line of the part page at the end
+            # makes a page, as at every count of a header.
+            (("3", "9"), P3 + P4, 2),
             # First page 0 is page 1; a last page below the first is the first.
             (("0", ""), P1, 1),
-            (("1", "4"), P1 + P2 + P3 + P4, 3),
+            (("1", "4"), P1 + P2 + P3 + P4, 4),
         ]
         for lines, body, pages in cases:
             with self.subTest(lines=lines):
@@ -139,9 +140,9 @@ class Transfers(OutputScreenTest):
         self.output(ed, "b", "part.bse", "3")  # keys are taken in either case
         ed.wait_for(catalogue_message(110).strip()[:6])
         ed.type("x")
-        self.assertEqual(ed.read("part.bse"), header(1, 32, 3) + P3 + P4)
-        # The document ends where page 3 began, with 3 in its header until it is saved.
-        self.assertEqual(self.work_file(ed), header(3, 32, 3) + P1 + P2)
+        self.assertEqual(ed.read("part.bse"), header(2, 32, 3) + P3 + P4)
+        # The document ends where page 3 began; both headers count their own pages.
+        self.assertEqual(self.work_file(ed), header(2, 32, 3) + P1 + P2)
         self.assertEqual(ed.ask_report(), (3, 1, 1))
         self.save(ed)
         self.assertEqual(ed.read("doc.bse"), header(2, 32, 3) + P1 + P2)

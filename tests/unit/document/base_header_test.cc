@@ -128,8 +128,10 @@ TEST_F(BaseHeaderTest, UpdatePageCount) {
       {"one line more", repeat(line, 19), 18, "0002"},
       {"FF after a full page", repeat(line, 18) + "\f", 18, "0002"},
       {"FF then a line", "A\fB\r\n", 18, "0002"},
-      {"FF then a last line without ending", "A\fB", 18, "0002"},
-      {"a last line without ending on a new page", repeat(line, 2) + "C", 2, "0002"},
+      // A last line without a line end is no line of the count (as in every program).
+      {"FF then a last line without ending", "A\fB", 18, "0001"},
+      {"a last line without ending on a new page", repeat(line, 2) + "C", 2, "0001"},
+      {"a last line without ending after a line", "A\fB\r\nC", 18, "0002"},
       {"two full pages", repeat(line, 36), 18, "0002"},
       {"lines per page 0", repeat(line, 50), 0, "0001"},
       {"clamped to 9999", repeat("\r\n", 10050), 1, "9999"},

@@ -205,6 +205,7 @@ TEST_F(JournalTest, AResumedJournalAfterCompactingKeepsItsHistory) {
 // Journals that do not belong to the work file as it is: never applied, renamed aside.
 TEST_F(JournalTest, AJournalThatDoesNotFitItsWorkFileIsSetAside) {
   replace(kBodyStart, 0, "A");
+  const int64_t after_first_step = journal.size();
   replace(kBodyStart + 3, 0, "B");
   journal.close(false);
   const std::string good = read_file(jpath());
@@ -219,8 +220,13 @@ TEST_F(JournalTest, AJournalThatDoesNotFitItsWorkFileIsSetAside) {
   flipped[flipped.size() - 200] ^= 0x40;
   std::string other = doc_now;
   other[0] = 'Z';  // another title in the header
+  std::string far_change = doc_now;
+  far_change[far_change.size() - 3] = 'Q';  // same length, far from the last step's bytes
   const Case cases[] = {
       {"cut short inside the last step", good.substr(0, good.size() - 10), doc_now},
+      {"cut back to an earlier step", good.substr(0, static_cast<size_t>(after_first_step)),
+       doc_now},
+      {"a change no step recorded, elsewhere", good, far_change},
       {"a damaged byte", flipped, doc_now},
       {"another document", good, other},
       {"not a journal", "hello", doc_now},

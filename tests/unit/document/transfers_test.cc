@@ -53,16 +53,17 @@ TEST_F(TransfersTest, TypedPageNumbers) {
   EXPECT_EQ(last_page(0, 3), 3);
 }
 
-TEST_F(TransfersTest, WritePagesCopiesTheRangeAndCountsCompletedPages) {
+TEST_F(TransfersTest, WritePagesCopiesTheRangeAndCountsItsPages) {
   struct Case {
     int first, last;
     std::string body;
     const char* count;
   };
   const Case cases[] = {
-      {2, 2, kPage2, "0001"},           // the form feed ending page 2 goes with it
-      {3, 9, kPage3 + kPage4, "0001"},  // beyond the end: the part page is not counted
-      {1, 4, kFour, "0003"},
+      {2, 2, kPage2, "0001"},  // the form feed ending page 2 goes with it
+      // The finished line after the last complete page makes a page, as at every count.
+      {3, 9, kPage3 + kPage4, "0002"},
+      {1, 4, kFour, "0004"},
       {1, 1, kPage1, "0001"},
       {5, 6, "", "0001"},  // nothing there: at least 1
   };
@@ -235,10 +236,11 @@ TEST_F(TransfersTest, SplitMovesThePagesFromNAndSetsBothPageCounts) {
     int page;
   };
   const Case cases[] = {
-      {3, kPage1 + kPage2, kPage3 + kPage4, "0003", "0001", 2},
-      {2, kPage1, kPage2 + kPage3 + kPage4, "0002", "0002", 1},
-      {1, "", kFour, "0001", "0003", 0},
-      {9, kFour, "", "0009", "0001", 3},  // no page 9: nothing moves
+      // Both counts are counted from the bodies they head.
+      {3, kPage1 + kPage2, kPage3 + kPage4, "0002", "0002", 2},
+      {2, kPage1, kPage2 + kPage3 + kPage4, "0001", "0003", 1},
+      {1, "", kFour, "0001", "0004", 0},
+      {9, kFour, "", "0004", "0001", 3},  // no page 9: nothing moves
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);

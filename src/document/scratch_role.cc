@@ -1,0 +1,140 @@
+#include "document/scratch_role.hh"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/constants.hh"
+#include "common/crc32.hh"
+
+namespace hapto {
+namespace {
+
+// A slot: magic, check of what follows it, sequence, kind, work_end, scratch_from, line
+// length, line bytes.
+constexpr size_t kSlot = 2048;
+constexpr size_t kFixed = 4 + 4 + 8 + 4 + 8 + 8 + 4;  // 40
+constexpr size_t kMaxLine = kSlot - kFixed;
+constexpr char kMagic[4] = {'H', 'S', 'C', 'R'};
+
+void put(std::vector<char>& b, size_t at, const void* p, size_t n) {
+  std::memcpy(b.data() + at, p, n);
+}
+
+bool pwrite_all(int fd, const char* p, size_t n, off_t at) {
+  while (n > 0) {
+    const ssize_t w = ::pwrite(fd, p, n, at);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+    at += w;
+  }
+  return true;
+}
+
+}  // namespace
+
+ScratchRole::~ScratchRole() {
+  close(false);
+}
+
+bool ScratchRole::open(const std::string& path) {
+  close(false);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  path_ = path;
+  sequence_ = 0;
+  if (fd_ < 0) return false;
+  none();
+  return true;
+}
+
+void ScratchRole::close(bool remove) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (remove && !path_.empty()) std::remove(path_.c_str());
+}
+
+void ScratchRole::none() {
+  write(Tail{});
+}
+
+void ScratchRole::tail(int64_t work_end, int64_t scratch_from, const std::string& line) {
+  write(Tail{true, work_end, scratch_from, line});
+}
+
+void ScratchRole::write(const Tail& t) {
+  if (fd_ < 0) return;
+  const size_t line_len = std::min(t.line.size(), kMaxLine);
+  std::vector<char> b(kFixed + line_len, 0);
+  ++sequence_;
+  const uint32_t kind = t.present ? 1 : 0;
+  const uint32_t len32 = static_cast<uint32_t>(line_len);
+  put(b, 0, kMagic, 4);
+  put(b, 8, &sequence_, 8);
+  put(b, 16, &kind, 4);
+  put(b, 20, &t.work_end, 8);
+  put(b, 28, &t.scratch_from, 8);
+  put(b, 36, &len32, 4);
+  if (line_len > 0) put(b, kFixed, t.line.data(), line_len);
+  const uint32_t check = crc32(0, b.data() + 8, b.size() - 8);
+  put(b, 4, &check, 4);
+  // A record that cannot be written leaves the older one, which would be wrong from here on:
+  // then none at all.
+  if (!pwrite_all(fd_, b.data(), b.size(), static_cast<off_t>((sequence_ % 2) * kSlot))) {
+    close(true);
+  }
+}
+
+ScratchRole::Tail ScratchRole::read(const std::string& path) {
+  Tail best;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return best;
+  std::vector<char> b(2 * kSlot, 0);
+  const ssize_t n = ::pread(fd, b.data(), b.size(), 0);
+  ::close(fd);
+  if (n <= 0) return best;
+  uint64_t best_seq = 0;
+  for (size_t slot = 0; slot < 2; ++slot) {
+    const char* s = b.data() + slot * kSlot;
+    if (std::memcmp(s, kMagic, 4) != 0) continue;
+    uint32_t check = 0, kind = 0, len = 0;
+    uint64_t seq = 0;
+    Tail t;
+    std::memcpy(&check, s + 4, 4);
+    std::memcpy(&seq, s + 8, 8);
+    std::memcpy(&kind, s + 16, 4);
+    std::memcpy(&t.work_end, s + 20, 8);
+    std::memcpy(&t.scratch_from, s + 28, 8);
+    std::memcpy(&len, s + 36, 4);
+    if (len > kMaxLine || kind > 1 || crc32(0, s + 8, kFixed - 8 + len) != check) continue;
+    if (seq <= best_seq) continue;
+    t.present = kind == 1;
+    t.line.assign(s + kFixed, len);
+    best = t;
+    best_seq = seq;
+  }
+  return best;
+}
+
+bool rejoin_recorded_tail(FileStream& work, FileStream& left, const ScratchRole::Tail& tail) {
+  if (!tail.present || !work.is_open() || tail.work_end < kBodyStart) return false;
+  // Bytes past the tail's start were written after the record: they are no part of it.
+  if (work.length() > tail.work_end) work.set_length(tail.work_end);
+  work.seek_end();
+  bool ok = tail.line.empty() || work.write(tail.line);
+  if (left.is_open() && tail.scratch_from < left.length()) {
+    left.seek(tail.scratch_from);
+    ok = left.copy_rest_to(work) && ok;
+  }
+  ok = work.flush() && ok;
+  work.seek(0);
+  return ok;
+}
+
+}  // namespace hapto
