@@ -1,0 +1,397 @@
+#include "document/lint_rules.hh"
+
+#include <algorithm>
+#include <tuple>
+
+namespace hapto {
+
+namespace {
+
+constexpr std::string_view kRuleNames[kLintRuleCount] = {
+    "needless-connector", "number-sign-no-digit", "prefix-no-kana",    "unclosed-bracket",
+    "double-blank",       "trailing-blank",       "leading-blank",     "cut-at-line-end",
+    "line-too-long",      "page-too-long",        "capital-no-letter",
+};
+
+// Cell codes (ASCII braille) of the signs the rules know.
+constexpr char kBlank = ' ';
+constexpr char kNumberSign = '#';
+constexpr char kConnector = '-';  // also the corner bracket
+constexpr char kParenthesis = '7';
+constexpr char kQuotationOpen = '8';
+constexpr char kQuotationClose = '0';  // also the kana ん
+constexpr char kLetterSign = ';';      // also the comma 、
+constexpr char kCapitalSign = ',';     // also the semi-voiced sign
+constexpr char kVoiced = '"';          // also the middle dot
+constexpr char kThousands = '\'';
+constexpr char kDecimal = '1';
+
+// The kana cells (the sounds of the table, without the punctuation that shares their cells).
+constexpr std::string_view kKana = "ABCFI*<%$[:\\?]WORNQTKLMPSUVX&!Z(Y=)/+>EHDGJ'902";
+
+// The prefix cells and the kana each of them can stand before.
+struct Prefix {
+  char code;
+  std::string_view takes;
+};
+constexpr Prefix kPrefixes[] = {
+    {'"', "*<%$[:\\?]WORNQTUVX&!C"},            // 濁音符
+    {',', "UVX&!"},                             // 半濁音符
+    {'@', "*%[:?WONTKMSUX!ZY)EDJ]QRF$P&=G\\"},  // 拗音符
+    {'^', "*%[:?WONTUX!$]Q&R\\"},               // 拗濁音符
+    {'.', "UX!&N+>"},                           // 拗半濁音符
+    {'_', "N+>"},                               // 特殊音符 (dots 4-5-6)
+};
+
+const Prefix* prefix_of(char c) {
+  for (const Prefix& p : kPrefixes) {
+    if (p.code == c) return &p;
+  }
+  return nullptr;
+}
+
+bool is_kana(char c) {
+  return kKana.find(c) != std::string_view::npos;
+}
+bool is_digit(char c) {
+  return c >= 'A' && c <= 'J';
+}
+bool is_letter(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+
+bool takes(char prefix, char next) {
+  const Prefix* p = prefix_of(prefix);
+  return p != nullptr && p->takes.find(next) != std::string_view::npos;
+}
+
+// Cell i starts a kana: a kana cell, or a prefix cell before one it can take.
+bool kana_starts(const std::string& c, size_t i) {
+  if (i >= c.size()) return false;
+  if (is_kana(c[i])) return true;
+  return i + 1 < c.size() && takes(c[i], c[i + 1]);
+}
+
+// Two blanks are the gap between sentences after 。, ？ or ！ (a closing bracket between).
+bool ends_sentence(const std::string& c, size_t blank) {
+  if (blank == 0) return false;
+  size_t k = blank - 1;
+  if ((c[k] == kConnector || c[k] == kParenthesis) && k > 0) --k;
+  return c[k] == '4' || c[k] == '5' || c[k] == '6';
+}
+
+}  // namespace
+
+std::string_view lint_rule_name(LintRule rule) {
+  return kRuleNames[static_cast<int>(rule)];
+}
+
+std::optional<LintRule> lint_rule_named(std::string_view name) {
+  for (int i = 0; i < kLintRuleCount; ++i) {
+    if (kRuleNames[i] == name) return static_cast<LintRule>(i);
+  }
+  return std::nullopt;
+}
+
+bool operator<(const LintFinding& a, const LintFinding& b) {
+  return std::tie(a.page, a.line, a.cell, a.rule) < std::tie(b.page, b.line, b.cell, b.rule);
+}
+
+bool operator==(const LintFinding& a, const LintFinding& b) {
+  return std::tie(a.page, a.line, a.cell, a.rule, a.code, a.at_line_end, a.count, a.limit) ==
+         std::tie(b.page, b.line, b.cell, b.rule, b.code, b.at_line_end, b.count, b.limit);
+}
+
+Linter::Linter(const LintOptions& options) : options_(options) {}
+
+Linter::Place Linter::here(size_t cell) const {
+  return Place{page_, line_, static_cast<int>(cell) + 1, true};
+}
+
+void Linter::report(int cell, LintRule rule, uint8_t code, int count, int limit) {
+  if (!options_.enabled[static_cast<int>(rule)]) return;
+  pending_.push_back(LintFinding{page_, line_, cell + 1, rule, code, false, count, limit});
+}
+
+void Linter::report_at(const Place& at, LintRule rule, uint8_t code, bool at_line_end) {
+  if (!options_.enabled[static_cast<int>(rule)]) return;
+  pending_.push_back(LintFinding{at.page, at.line, at.cell, rule, code, at_line_end, 0, 0});
+}
+
+void Linter::add_line(const BodyLine& l) {
+  page_ = l.page + 1;
+  line_ = l.line + 1;
+  const std::string& c = l.cells;
+  settle_line_end(&c);
+  const bool blank_line = c.find_first_not_of(kBlank) == std::string::npos;
+  // A paragraph ends at an empty line or a line of blanks, and before a line that starts with
+  // a blank (the next paragraph's indent).
+  if (blank_line || previous_blank_ || c[0] == kBlank) close_paragraph();
+  check_lengths(l);
+  check_blanks(c);
+  check_cells(c);
+  previous_blank_ = blank_line;
+}
+
+void Linter::finish() {
+  settle_line_end(nullptr);
+  close_paragraph();
+  finished_ = true;
+}
+
+// The cell left at the end of the previous line, judged by the start of the next one: its own
+// cell there means the line was broken between them.
+void Linter::settle_line_end(const std::string* next) {
+  if (!dangling_.set) return;
+  dangling_.set = false;
+  bool cut = false;
+  if (next != nullptr && !next->empty()) {
+    const char first = (*next)[0];
+    switch (dangling_rule_) {
+      case LintRule::kNumberSignNoDigit:
+        cut = is_digit(first) || (first == kThousands && next->size() > 1 && is_digit((*next)[1]));
+        break;
+      case LintRule::kCapitalNoLetter:
+        cut = is_letter(first);
+        break;
+      default:
+        cut = takes(static_cast<char>(dangling_code_), first);
+    }
+  }
+  if (cut) {
+    report_at(dangling_, LintRule::kCutAtLineEnd, dangling_code_);
+  } else {
+    report_at(dangling_, dangling_rule_, dangling_code_, true);
+  }
+}
+
+void Linter::close_paragraph() {
+  for (Place* open : {&quotation_, &parenthesis_, &corner_}) {
+    if (!open->set) continue;
+    const uint8_t code = open == &quotation_     ? kQuotationOpen
+                         : open == &parenthesis_ ? kParenthesis
+                                                 : kConnector;
+    report_at(*open, LintRule::kUnclosedBracket, code);
+    open->set = false;
+  }
+  in_quotation_ = false;
+}
+
+void Linter::check_lengths(const BodyLine& l) {
+  const int width = options_.limits.line_width;
+  const std::string& c = l.cells;
+  if (width > 0 && c.size() > static_cast<size_t>(width) &&
+      c.find_first_not_of(kBlank, static_cast<size_t>(width)) != std::string::npos) {
+    report(width, LintRule::kLineTooLong, 0, static_cast<int>(c.size()), width);
+  }
+  const int lines = options_.limits.lines_per_page;
+  if (lines > 0 && line_ == lines + 1) report(0, LintRule::kPageTooLong, 0, 0, lines);
+}
+
+void Linter::check_blanks(const std::string& c) {
+  const size_t n = c.size();
+  const size_t lead = std::min(c.find_first_not_of(kBlank), n);
+  if (n == 0) return;
+  if (lead == n) {
+    report(0, LintRule::kTrailingBlank, 0, static_cast<int>(n));
+    return;
+  }
+  if (lead > 0 && lead != 2) report(0, LintRule::kLeadingBlank, 0, static_cast<int>(lead));
+  const size_t last = c.find_last_not_of(kBlank);
+  if (last + 1 < n)
+    report(static_cast<int>(last + 1), LintRule::kTrailingBlank, 0, static_cast<int>(n - last - 1));
+  for (size_t i = lead; i < last;) {
+    if (c[i] != kBlank) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (c[j] == kBlank) ++j;
+    const size_t run = j - i;
+    if (run >= 2 && !(run == 2 && ends_sentence(c, i))) {
+      report(static_cast<int>(i), LintRule::kDoubleBlank, 0, static_cast<int>(run));
+    }
+    i = j;
+  }
+}
+
+void Linter::check_cells(const std::string& c) {
+  const size_t n = c.size();
+  size_t i = 0;
+  while (i < n) {
+    const char x = c[i];
+    if (in_quotation_) {
+      if (x == kQuotationClose) {
+        in_quotation_ = false;
+        quotation_.set = false;
+      }
+      i = x == kCapitalSign ? capitals_at(c, i) : i + 1;
+      continue;
+    }
+    if (x == kNumberSign) {
+      i = number_at(c, i);
+    } else if (x == kLetterSign) {
+      i = letters_at(c, i);
+    } else if (x == kQuotationOpen) {
+      in_quotation_ = true;
+      quotation_ = here(i++);
+    } else if (x == kParenthesis) {
+      if (parenthesis_.set) {
+        parenthesis_.set = false;
+      } else {
+        parenthesis_ = here(i);
+      }
+      ++i;
+    } else if (x == kConnector) {
+      corner_at(c, i++);
+    } else {
+      if (prefix_of(x) != nullptr) prefix_at(c, i);
+      ++i;
+    }
+  }
+}
+
+// A number: the sign, one optional dot 3, digits with dot 3 or dot 2 between two of them; then
+// the connector, which only a kana that looks like a digit needs. The index after it.
+size_t Linter::number_at(const std::string& c, size_t i) {
+  const size_t n = c.size();
+  size_t j = i + 1;
+  if (j < n && c[j] == kThousands) ++j;
+  bool digits = false;
+  while (j < n) {
+    if (is_digit(c[j])) {
+      digits = true;
+      ++j;
+    } else if ((c[j] == kThousands || c[j] == kDecimal) && digits && j + 1 < n &&
+               is_digit(c[j + 1])) {
+      ++j;
+    } else {
+      break;
+    }
+  }
+  if (!digits) {
+    if (j == n) {
+      dangling_ = here(i);
+      dangling_code_ = kNumberSign;
+      dangling_rule_ = LintRule::kNumberSignNoDigit;
+    } else {
+      report(static_cast<int>(i), LintRule::kNumberSignNoDigit, kNumberSign);
+    }
+    return j;
+  }
+  if (j < n && c[j] == kConnector && kana_starts(c, j + 1)) {
+    if (!is_digit(c[j + 1])) report(static_cast<int>(j), LintRule::kNeedlessConnector, kConnector);
+    return j + 1;
+  }
+  return j;
+}
+
+// A letter run after the letter sign: letters and capital signs; every kana after it takes the
+// connector. Without a letter or capital sign after it the cell is the comma.
+size_t Linter::letters_at(const std::string& c, size_t i) {
+  const size_t n = c.size();
+  size_t j = i + 1;
+  bool letters = false;
+  while (j < n) {
+    if (is_letter(c[j])) {
+      letters = true;
+      ++j;
+    } else if (c[j] == kCapitalSign) {
+      const size_t k = capitals_at(c, j);
+      if (k >= n || !is_letter(c[k])) return k;
+      j = k;
+    } else {
+      break;
+    }
+  }
+  if (letters && j < n && c[j] == kConnector && kana_starts(c, j + 1)) return j + 1;
+  return j;
+}
+
+// One or two capital signs, which a letter must follow. The index after them.
+size_t Linter::capitals_at(const std::string& c, size_t i) {
+  const size_t n = c.size();
+  size_t k = i;
+  while (k < n && c[k] == kCapitalSign) ++k;
+  if (k == n) {
+    dangling_ = here(i);
+    dangling_code_ = kCapitalSign;
+    dangling_rule_ = LintRule::kCapitalNoLetter;
+  } else if (!is_letter(c[k])) {
+    report(static_cast<int>(i), LintRule::kCapitalNoLetter, kCapitalSign);
+  }
+  return k;
+}
+
+// A prefix cell joins the kana after it. Dot 5 is also the middle dot, which stands before any
+// word, so only a blank after it is wrong.
+void Linter::prefix_at(const std::string& c, size_t i) {
+  if (i + 1 == c.size()) {
+    dangling_ = here(i);
+    dangling_code_ = static_cast<uint8_t>(c[i]);
+    dangling_rule_ = LintRule::kPrefixNoKana;
+    return;
+  }
+  const char next = c[i + 1];
+  const bool wrong = c[i] == kVoiced ? next == kBlank : !takes(c[i], next);
+  if (wrong) report(static_cast<int>(i), LintRule::kPrefixNoKana, static_cast<uint8_t>(c[i]));
+}
+
+// The corner bracket: the same cell opens and closes. Before a blank it closes; at the start
+// of a line or after a blank it opens; elsewhere it closes. An opening one while another is
+// open leaves that one unclosed (a bracket inside it would be the other kind).
+void Linter::corner_at(const std::string& c, size_t i) {
+  const bool before_blank = i + 1 < c.size() && c[i + 1] == kBlank;
+  const bool opens = !before_blank && (i == 0 || c[i - 1] == kBlank);
+  if (!opens) {
+    corner_.set = false;
+    return;
+  }
+  if (corner_.set) report_at(corner_, LintRule::kUnclosedBracket, kConnector);
+  corner_ = here(i);
+}
+
+void Linter::take_ready(std::vector<LintFinding>& out) {
+  std::sort(pending_.begin() + static_cast<std::ptrdiff_t>(sorted_), pending_.end());
+  std::inplace_merge(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(sorted_),
+                     pending_.end());
+  size_t ready = pending_.size();
+  if (!finished_) {
+    // Nothing can come before the line being checked or a bracket still open.
+    Place horizon{page_, line_, 0, true};
+    auto earlier = [](const Place& a, const Place& b) {
+      return std::tie(a.page, a.line, a.cell) < std::tie(b.page, b.line, b.cell);
+    };
+    for (const Place* open : {&quotation_, &parenthesis_, &corner_}) {
+      if (open->set && earlier(*open, horizon)) horizon = *open;
+    }
+    ready = 0;
+    while (ready < pending_.size() &&
+           std::tie(pending_[ready].page, pending_[ready].line, pending_[ready].cell) <
+               std::tie(horizon.page, horizon.line, horizon.cell)) {
+      ++ready;
+    }
+  }
+  if (ready == 0) {
+    sorted_ = pending_.size();
+    return;
+  }
+  out.insert(out.end(), pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(ready));
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(ready));
+  sorted_ = pending_.size();
+}
+
+std::vector<LintFinding> lint_lines(const std::vector<BodyLine>& lines,
+                                    const LintOptions& options) {
+  Linter linter(options);
+  std::vector<LintFinding> out;
+  for (const BodyLine& l : lines) {
+    linter.add_line(l);
+    linter.take_ready(out);
+  }
+  linter.finish();
+  linter.take_ready(out);
+  return out;
+}
+
+}  // namespace hapto
