@@ -98,8 +98,9 @@ bool operator<(const LintFinding& a, const LintFinding& b) {
 }
 
 bool operator==(const LintFinding& a, const LintFinding& b) {
-  return std::tie(a.page, a.line, a.cell, a.rule, a.code, a.at_line_end, a.count, a.limit) ==
-         std::tie(b.page, b.line, b.cell, b.rule, b.code, b.at_line_end, b.count, b.limit);
+  return std::tie(a.page, a.line, a.cell, a.rule, a.code, a.at_line_end, a.sign, a.count,
+                  a.limit) ==
+         std::tie(b.page, b.line, b.cell, b.rule, b.code, b.at_line_end, b.sign, b.count, b.limit);
 }
 
 Linter::Linter(const LintOptions& options) : options_(options) {}
@@ -110,12 +111,14 @@ Linter::Place Linter::here(size_t cell) const {
 
 void Linter::report(int cell, LintRule rule, uint8_t code, int count, int limit) {
   if (!options_.enabled[static_cast<int>(rule)]) return;
-  pending_.push_back(LintFinding{page_, line_, cell + 1, rule, code, false, count, limit});
+  pending_.push_back(LintFinding{page_, line_, cell + 1, rule, code, false, rule, count, limit});
 }
 
-void Linter::report_at(const Place& at, LintRule rule, uint8_t code, bool at_line_end) {
+void Linter::report_at(const Place& at, LintRule rule, uint8_t code, bool at_line_end,
+                       LintRule sign) {
   if (!options_.enabled[static_cast<int>(rule)]) return;
-  pending_.push_back(LintFinding{at.page, at.line, at.cell, rule, code, at_line_end, 0, 0});
+  if (rule != LintRule::kCutAtLineEnd) sign = rule;
+  pending_.push_back(LintFinding{at.page, at.line, at.cell, rule, code, at_line_end, sign, 0, 0});
 }
 
 void Linter::add_line(const BodyLine& l) {
@@ -159,7 +162,7 @@ void Linter::settle_line_end(const std::string* next) {
     }
   }
   if (cut) {
-    report_at(dangling_, LintRule::kCutAtLineEnd, dangling_code_);
+    report_at(dangling_, LintRule::kCutAtLineEnd, dangling_code_, false, dangling_rule_);
   } else {
     report_at(dangling_, dangling_rule_, dangling_code_, true);
   }
@@ -196,7 +199,9 @@ void Linter::check_blanks(const std::string& c) {
     report(0, LintRule::kTrailingBlank, 0, static_cast<int>(n));
     return;
   }
-  if (lead > 0 && lead != 2) report(0, LintRule::kLeadingBlank, 0, static_cast<int>(lead));
+  // Paragraphs start at cell 3, headings at cell 5 or 7.
+  if (lead > 0 && lead != 2 && lead != 4 && lead != 6)
+    report(0, LintRule::kLeadingBlank, 0, static_cast<int>(lead));
   const size_t last = c.find_last_not_of(kBlank);
   if (last + 1 < n)
     report(static_cast<int>(last + 1), LintRule::kTrailingBlank, 0, static_cast<int>(n - last - 1));

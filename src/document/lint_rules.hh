@@ -21,7 +21,7 @@ enum class LintRule : uint8_t {
   kUnclosedBracket,    // an opening bracket or quotation not closed in its paragraph
   kDoubleBlank,        // two or more blanks inside a line
   kTrailingBlank,      // a blank at the end of a line
-  kLeadingBlank,       // a line starting with blanks other than a paragraph's indent
+  kLeadingBlank,       // a line starting with blanks other than an indent (2, 4 or 6)
   kCutAtLineEnd,       // a prefix cell or number sign at a line end, its cell on the next line
   kLineTooLong,        // cells past the line width
   kPageTooLong,        // lines past the lines per page
@@ -43,6 +43,9 @@ struct LintFinding {
   LintRule rule = LintRule::kNeedlessConnector;
   uint8_t code = 0;
   bool at_line_end = false;  // a prefix, number sign or capital sign with nothing after it
+  // For a cut at a line end: which sign was cut (the rule its cell falls under alone:
+  // kPrefixNoKana, kNumberSignNoDigit or kCapitalNoLetter); else the rule itself.
+  LintRule sign = LintRule::kNeedlessConnector;
   int count = 0;
   int limit = 0;
 };
@@ -76,7 +79,8 @@ class Linter {
   };
 
   void report(int cell, LintRule rule, uint8_t code = 0, int count = 0, int limit = 0);
-  void report_at(const Place& at, LintRule rule, uint8_t code, bool at_line_end = false);
+  void report_at(const Place& at, LintRule rule, uint8_t code, bool at_line_end = false,
+                 LintRule sign = LintRule::kNeedlessConnector);
   void settle_line_end(const std::string* next);
   void close_paragraph();
   void check_lengths(const BodyLine& l);
