@@ -1,8 +1,8 @@
 #include "document/document_diff.hh"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "document/line_diff.hh"
@@ -103,13 +103,26 @@ class Aligner {
   }
 
  private:
+  // The window's lines as numbers, equal lines alike: an open-addressing table over the
+  // lines' hashes, compared by their cells, that allocates nothing once grown.
   std::vector<EditRun> script_of(size_t na, size_t nb) {
-    ids_.clear();
+    size_t size = 16;
+    while (size < 2 * (na + nb)) size *= 2;
+    slots_.assign(size, -1);
+    firsts_.clear();
     sa_.resize(na);
     sb_.resize(nb);
     auto id = [&](const std::string& cells) {
-      return ids_.emplace(std::string_view(cells), static_cast<uint32_t>(ids_.size()))
-          .first->second;
+      size_t at = std::hash<std::string_view>{}(cells) & (size - 1);
+      for (;; at = (at + 1) & (size - 1)) {
+        const int32_t slot = slots_[at];
+        if (slot < 0) {
+          slots_[at] = static_cast<int32_t>(firsts_.size());
+          firsts_.push_back(&cells);
+          return static_cast<uint32_t>(firsts_.size() - 1);
+        }
+        if (*firsts_[static_cast<size_t>(slot)] == cells) return static_cast<uint32_t>(slot);
+      }
     };
     for (size_t i = 0; i < na; ++i) sa_[i] = id(a_[i].cells);
     for (size_t i = 0; i < nb; ++i) sb_[i] = id(b_[i].cells);
@@ -159,7 +172,8 @@ class Aligner {
   LineWindow a_, b_;
   DiffSink& sink_;
   DiffLimits limits_;
-  std::unordered_map<std::string_view, uint32_t> ids_;
+  std::vector<int32_t> slots_;
+  std::vector<const std::string*> firsts_;  // the first line of each number
   std::vector<uint32_t> sa_, sb_;
 };
 

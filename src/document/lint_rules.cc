@@ -80,6 +80,63 @@ bool ends_sentence(const std::string& c, size_t blank) {
   return c[k] == '4' || c[k] == '5' || c[k] == '6';
 }
 
+// One table lookup a cell tells what a line holds, so that most lines are judged in one pass
+// without a branch per cell: bit 0 a blank, bit 1 a sign that needs the full walk (number,
+// letter and quotation signs, brackets), bits 2-4 the prefix (1-based in kPrefixes).
+struct Survey {
+  uint8_t cell[256] = {};
+  uint8_t wrong_after[7][256] = {};  // prefix, next cell: the prefix cannot stand there
+};
+
+constexpr Survey make_survey() {
+  Survey s;
+  s.cell[static_cast<uint8_t>(kBlank)] = 1;
+  for (const char c : {kNumberSign, kLetterSign, kQuotationOpen, kParenthesis, kConnector}) {
+    s.cell[static_cast<uint8_t>(c)] |= 2;
+  }
+  for (int p = 0; p < 6; ++p) {
+    s.cell[static_cast<uint8_t>(kPrefixes[p].code)] |= static_cast<uint8_t>((p + 1) << 2);
+    for (int next = 0x20; next <= 0x5F; ++next) {
+      const bool can =
+          kPrefixes[p].code == kVoiced
+              ? next != kBlank
+              : kPrefixes[p].takes.find(static_cast<char>(next)) != std::string_view::npos;
+      s.wrong_after[p + 1][next] = can ? 0 : 1;
+    }
+  }
+  return s;
+}
+
+constexpr Survey kSurvey = make_survey();
+
+}  // namespace
+
+struct LineSurvey {
+  bool blank_pair = false;    // two blanks side by side
+  uint64_t pairs = 0;         // bit i: cells i and i + 1 are blanks (lines of up to 64 cells)
+  bool signs = false;         // a cell that needs the full walk
+  bool wrong_prefix = false;  // a prefix before a cell it cannot take
+};
+
+namespace {
+
+// c.data()[c.size()] is the string's 0 byte, which no table marks.
+LineSurvey survey(const std::string& c) {
+  unsigned pair = 0, signs = 0, wrong = 0;
+  uint64_t pairs = 0;
+  const auto* p = reinterpret_cast<const uint8_t*>(c.data());
+  const size_t n = c.size();
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t k = kSurvey.cell[p[i]];
+    const unsigned both = k & kSurvey.cell[p[i + 1]] & 1u;
+    pair |= both;
+    pairs |= static_cast<uint64_t>(both) << (i & 63);
+    signs |= k & 2u;
+    wrong |= kSurvey.wrong_after[k >> 2][p[i + 1]];
+  }
+  return LineSurvey{pair != 0, n <= 64 ? pairs : 0, signs != 0, wrong != 0};
+}
+
 }  // namespace
 
 std::string_view lint_rule_name(LintRule rule) {
@@ -126,13 +183,20 @@ void Linter::add_line(const BodyLine& l) {
   line_ = l.line + 1;
   const std::string& c = l.cells;
   settle_line_end(&c);
-  const bool blank_line = c.find_first_not_of(kBlank) == std::string::npos;
+  size_t lead = 0;
+  while (lead < c.size() && c[lead] == kBlank) ++lead;
+  const bool blank_line = lead == c.size();
   // A paragraph ends at an empty line or a line of blanks, and before a line that starts with
   // a blank (the next paragraph's indent).
   if (blank_line || previous_blank_ || c[0] == kBlank) close_paragraph();
   check_lengths(l);
-  check_blanks(c);
-  check_cells(c);
+  const LineSurvey seen = survey(c);
+  check_blanks(c, lead, seen);
+  if (in_quotation_ || seen.signs || seen.wrong_prefix) {
+    check_cells(c, seen.wrong_prefix);
+  } else if (!c.empty() && prefix_of(c.back()) != nullptr) {
+    prefix_at(c, c.size() - 1);  // only its end can hold a slip
+  }
   previous_blank_ = blank_line;
 }
 
@@ -191,9 +255,14 @@ void Linter::check_lengths(const BodyLine& l) {
   if (lines > 0 && line_ == lines + 1) report(0, LintRule::kPageTooLong, 0, 0, lines);
 }
 
-void Linter::check_blanks(const std::string& c) {
+void Linter::double_blank(const std::string& c, size_t at, size_t run) {
+  if (!(run == 2 && ends_sentence(c, at))) {
+    report(static_cast<int>(at), LintRule::kDoubleBlank, 0, static_cast<int>(run));
+  }
+}
+
+void Linter::check_blanks(const std::string& c, size_t lead, const LineSurvey& seen) {
   const size_t n = c.size();
-  const size_t lead = std::min(c.find_first_not_of(kBlank), n);
   if (n == 0) return;
   if (lead == n) {
     report(0, LintRule::kTrailingBlank, 0, static_cast<int>(n));
@@ -202,9 +271,25 @@ void Linter::check_blanks(const std::string& c) {
   // Paragraphs start at cell 3, headings at cell 5 or 7.
   if (lead > 0 && lead != 2 && lead != 4 && lead != 6)
     report(0, LintRule::kLeadingBlank, 0, static_cast<int>(lead));
-  const size_t last = c.find_last_not_of(kBlank);
+  size_t last = n - 1;
+  while (c[last] == kBlank) --last;  // a cell that is no blank stands at lead
   if (last + 1 < n)
     report(static_cast<int>(last + 1), LintRule::kTrailingBlank, 0, static_cast<int>(n - last - 1));
+  if (!seen.blank_pair) return;
+  if (n <= 64) {
+    // Runs of two or more blanks from the pair bits, between the first and the last cell that
+    // is no blank.
+    uint64_t bits = seen.pairs & ~((uint64_t{1} << lead) - 1);
+    if (last < 63) bits &= (uint64_t{1} << last) - 1;
+    while (bits != 0) {
+      const int start = __builtin_ctzll(bits);
+      const uint64_t from = bits >> start;
+      const int len = ~from == 0 ? 64 - start : __builtin_ctzll(~from);
+      double_blank(c, static_cast<size_t>(start), static_cast<size_t>(len) + 1);
+      bits &= len + start >= 64 ? 0 : ~uint64_t{0} << (start + len);
+    }
+    return;
+  }
   for (size_t i = lead; i < last;) {
     if (c[i] != kBlank) {
       ++i;
@@ -212,17 +297,17 @@ void Linter::check_blanks(const std::string& c) {
     }
     size_t j = i;
     while (c[j] == kBlank) ++j;
-    const size_t run = j - i;
-    if (run >= 2 && !(run == 2 && ends_sentence(c, i))) {
-      report(static_cast<int>(i), LintRule::kDoubleBlank, 0, static_cast<int>(run));
-    }
+    if (j - i >= 2) double_blank(c, i, j - i);
     i = j;
   }
 }
 
-void Linter::check_cells(const std::string& c) {
+// Walks the cells for the signs that open runs and brackets. Prefix cells are judged on the
+// way when the survey found one wrong; else only the last cell can be one left at the end.
+void Linter::check_cells(const std::string& c, bool prefixes) {
   const size_t n = c.size();
   size_t i = 0;
+  bool last_free = false;  // the last cell stands on its own (no run took it)
   while (i < n) {
     const char x = c[i];
     if (in_quotation_) {
@@ -233,7 +318,12 @@ void Linter::check_cells(const std::string& c) {
       i = x == kCapitalSign ? capitals_at(c, i) : i + 1;
       continue;
     }
-    if (x == kNumberSign) {
+    const uint8_t k = kSurvey.cell[static_cast<uint8_t>(x)];
+    if ((k & 2) == 0) {
+      if (prefixes && (k >> 2) != 0) prefix_at(c, i);
+      last_free = i + 1 == n;
+      ++i;
+    } else if (x == kNumberSign) {
       i = number_at(c, i);
     } else if (x == kLetterSign) {
       i = letters_at(c, i);
@@ -247,13 +337,11 @@ void Linter::check_cells(const std::string& c) {
         parenthesis_ = here(i);
       }
       ++i;
-    } else if (x == kConnector) {
-      corner_at(c, i++);
     } else {
-      if (prefix_of(x) != nullptr) prefix_at(c, i);
-      ++i;
+      corner_at(c, i++);
     }
   }
+  if (!prefixes && last_free && prefix_of(c[n - 1]) != nullptr) prefix_at(c, n - 1);
 }
 
 // A number: the sign, one optional dot 3, digits with dot 3 or dot 2 between two of them; then

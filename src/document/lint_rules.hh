@@ -62,6 +62,8 @@ struct LintOptions {
 // Checks a document given line by line in its order. Findings come out sorted by place once no
 // later line can add one before them: an unclosed bracket is known only at its paragraph's
 // end, a cell cut at a line end only with the next line.
+struct LineSurvey;
+
 class Linter {
  public:
   explicit Linter(const LintOptions& options);
@@ -84,8 +86,9 @@ class Linter {
   void settle_line_end(const std::string* next);
   void close_paragraph();
   void check_lengths(const BodyLine& l);
-  void check_blanks(const std::string& c);
-  void check_cells(const std::string& c);
+  void check_blanks(const std::string& c, size_t lead, const LineSurvey& seen);
+  void double_blank(const std::string& c, size_t at, size_t run);
+  void check_cells(const std::string& c, bool prefixes);
   size_t number_at(const std::string& c, size_t i);
   size_t letters_at(const std::string& c, size_t i);
   size_t capitals_at(const std::string& c, size_t i);

@@ -134,8 +134,9 @@ struct Side {
   bool quotation = false;
   Place next;
 
-  Shown take(const BodyLine& l) {
-    Shown s{l, quotation, Place{}};
+  // The quotation state the line's reading starts in; the side moves past the line.
+  bool take(const BodyLine& l) {
+    const bool before = quotation;
     quotation = quotation_after(l.cells, quotation);
     if (l.end == LineEnd::kFormFeed || (l.end == LineEnd::kCrLf && format.lines_per_page > 0 &&
                                         l.line + 1 == format.lines_per_page)) {
@@ -143,7 +144,7 @@ struct Side {
     } else {
       next = Place{l.page, l.line + 1};
     }
-    return s;
+    return before;
   }
 };
 
@@ -155,6 +156,42 @@ bool ends_page(const BodyLine& l) {
   return l.end == LineEnd::kFormFeed;
 }
 
+// The last equal lines, in slots that keep their storage: every equal line of a long document
+// passes through here, so this must not allocate.
+class ContextLines {
+ public:
+  explicit ContextLines(size_t capacity) : slots_(std::max<size_t>(capacity, 1)), cap_(capacity) {}
+
+  // Adds a line, dropping the oldest when full.
+  void push(const BodyLine& l, bool quotation, Place other) {
+    if (cap_ == 0) return;
+    if (size_ == cap_) {
+      head_ = (head_ + 1) % cap_;
+      --size_;
+    }
+    Shown& s = slots_[(head_ + size_) % cap_];
+    s.line.cells.assign(l.cells);
+    s.line.end = l.end;
+    s.line.page = l.page;
+    s.line.line = l.line;
+    s.quotation = quotation;
+    s.other = other;
+    ++size_;
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Shown& operator[](size_t i) const { return slots_[(head_ + i) % cap_]; }
+  void clear() {
+    head_ = 0;
+    size_ = 0;
+  }
+
+ private:
+  std::vector<Shown> slots_;
+  size_t cap_;
+  size_t head_ = 0, size_ = 0;
+};
+
 // Prints the unified form as the alignment comes in. Equal lines wait in a ring of context;
 // changed lines gather in a block until the next equal line, so the removed and added lines
 // of one change can be paired and their cells compared.
@@ -162,7 +199,7 @@ class UnifiedPrinter : public hapto::DiffSink {
  public:
   UnifiedPrinter(const Options& o, const hapto::Dictionaries& d, const PageFormat& fa,
                  const PageFormat& fb)
-      : o_(o), dict_(d) {
+      : o_(o), dict_(d), before_(o.context), after_(2 * o.context + 1) {
     a_.format = fa;
     b_.format = fb;
     width_ = std::max<int>(std::max<int>(fa.line_width, fb.line_width), 1);
@@ -176,26 +213,30 @@ class UnifiedPrinter : public hapto::DiffSink {
 
   void same(const BodyLine& a, const BodyLine& b) override {
     if (!removed_.empty() || !added_.empty()) print_block();
-    Shown sa = a_.take(a), sb = b_.take(b);
-    sa.other = place_of(b);
+    const bool qa = a_.take(a), qb = b_.take(b);
     if (ends_page(a) != ends_page(b)) {
       // The same line, the page break moved: shown on both sides.
       open_hunk(place_of(a), place_of(b));
-      print_line('-', sa, nullptr);
-      print_line('+', sb, nullptr);
+      print_line('-', Shown{a, qa, Place{}}, nullptr);
+      print_line('+', Shown{b, qb, Place{}}, nullptr);
       return;
     }
     if (hunk_open_) {
-      after_.push_back(std::move(sa));
+      after_.push(a, qa, place_of(b));
       if (after_.size() > 2 * o_.context) close_hunk();
-    } else if (o_.context > 0) {
-      if (before_.size() == o_.context) before_.erase(before_.begin());
-      before_.push_back(std::move(sa));
+    } else {
+      before_.push(a, qa, place_of(b));
     }
     flush(false);
   }
-  void removed(const BodyLine& a) override { removed_.push_back(a_.take(a)); }
-  void added(const BodyLine& b) override { added_.push_back(b_.take(b)); }
+  void removed(const BodyLine& a) override {
+    const bool q = a_.take(a);
+    removed_.push_back(Shown{a, q, Place{}});
+  }
+  void added(const BodyLine& b) override {
+    const bool q = b_.take(b);
+    added_.push_back(Shown{b, q, Place{}});
+  }
 
   // Prints what is left at the end of both documents.
   void finish() {
@@ -224,26 +265,25 @@ class UnifiedPrinter : public hapto::DiffSink {
     file_header();
     if (!hunk_open_) {
       if (!before_.empty()) {
-        a = place_of(before_.front().line);
-        b = before_.front().other;
+        a = place_of(before_[0].line);
+        b = before_[0].other;
       }
       out_ += a == b ? "@@ " + place_text(a) + " @@\n"
                      : "@@ -" + place_text(a) + " +" + place_text(b) + " @@\n";
-      for (const Shown& s : before_) print_line(' ', s, nullptr);
+      for (size_t i = 0; i < before_.size(); ++i) print_line(' ', before_[i], nullptr);
       before_.clear();
       hunk_open_ = true;
     }
-    for (const Shown& s : after_) print_line(' ', s, nullptr);
+    for (size_t i = 0; i < after_.size(); ++i) print_line(' ', after_[i], nullptr);
     after_.clear();
   }
 
   void close_hunk() {
     const size_t trailing = std::min(after_.size(), o_.context);
     for (size_t i = 0; i < trailing; ++i) print_line(' ', after_[i], nullptr);
-    before_.assign(std::make_move_iterator(after_.begin() + static_cast<long>(trailing)),
-                   std::make_move_iterator(after_.end()));
-    if (before_.size() > o_.context) {
-      before_.erase(before_.begin(), before_.end() - static_cast<long>(o_.context));
+    before_.clear();
+    for (size_t i = trailing; i < after_.size(); ++i) {
+      before_.push(after_[i].line, after_[i].quotation, after_[i].other);
     }
     after_.clear();
     hunk_open_ = false;
@@ -338,7 +378,8 @@ class UnifiedPrinter : public hapto::DiffSink {
   bool differ_ = false;
   bool hunk_open_ = false;
   bool write_failed_ = false;
-  std::vector<Shown> before_, after_;  // equal lines before a hunk, and since its last change
+  ContextLines before_;  // equal lines that may lead the next hunk
+  ContextLines after_;   // equal lines since the hunk's last change
   std::vector<Shown> removed_, added_;
   std::string out_;
 };
