@@ -35,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLinesPerPage = 18;
 constexpr int kCells = 32;
+constexpr char kNumberSignCell = '#';
 
 double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
@@ -83,7 +84,7 @@ std::vector<std::string> text_lines(int pages, std::mt19937& rng) {
     for (;;) {
       std::string word;
       if (rng() % 9 == 0) {
-        word = "#";
+        word.push_back(kNumberSignCell);
         for (unsigned d = 0, n = 1 + rng() % 3; d < n; ++d)
           word += static_cast<char>('A' + rng() % 10);
         word += "*";  // か: no connector needed
