@@ -1,7 +1,12 @@
 #include "document/lint_rules.hh"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace hapto {
 
@@ -121,7 +126,7 @@ struct LineSurvey {
 namespace {
 
 // c.data()[c.size()] is the string's 0 byte, which no table marks.
-LineSurvey survey(const std::string& c) {
+LineSurvey survey_each_cell(const std::string& c) {
   unsigned pair = 0, signs = 0, wrong = 0;
   uint64_t pairs = 0;
   const auto* p = reinterpret_cast<const uint8_t*>(c.data());
@@ -136,6 +141,42 @@ LineSurvey survey(const std::string& c) {
   }
   return LineSurvey{pair != 0, n <= 64 ? pairs : 0, signs != 0, wrong != 0};
 }
+
+#if defined(__SSE2__)
+// The same survey sixteen cells at a time, for lines of up to 64 cells (nearly all): masks of
+// the blanks, the signs and the prefixes, then the table only for each prefix found.
+LineSurvey survey(const std::string& c) {
+  const size_t n = c.size();
+  if (n > 64) return survey_each_cell(c);
+  alignas(16) uint8_t cells[80] = {};  // 0 bytes after the line: no table marks them
+  std::memcpy(cells, c.data(), n);
+  uint64_t blanks = 0, signs = 0, prefixes = 0;
+  auto is = [](__m128i v, char code) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(code)); };
+  for (size_t at = 0; at < n; at += 16) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(cells + at));
+    const __m128i s =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(v, kNumberSign), is(v, kLetterSign)),
+                                  _mm_or_si128(is(v, kQuotationOpen), is(v, kParenthesis))),
+                     is(v, kConnector));
+    __m128i pre = is(v, kPrefixes[0].code);
+    for (int i = 1; i < 6; ++i) pre = _mm_or_si128(pre, is(v, kPrefixes[i].code));
+    blanks |= static_cast<uint64_t>(_mm_movemask_epi8(is(v, kBlank))) << at;
+    signs |= static_cast<uint64_t>(_mm_movemask_epi8(s)) << at;
+    prefixes |= static_cast<uint64_t>(_mm_movemask_epi8(pre)) << at;
+  }
+  unsigned wrong = 0;
+  for (uint64_t bits = prefixes; bits != 0; bits &= bits - 1) {
+    const int i = __builtin_ctzll(bits);
+    wrong |= kSurvey.wrong_after[kSurvey.cell[cells[i]] >> 2][cells[i + 1]];
+  }
+  const uint64_t pairs = blanks & (blanks >> 1);
+  return LineSurvey{pairs != 0, pairs, signs != 0, wrong != 0};
+}
+#else
+LineSurvey survey(const std::string& c) {
+  return survey_each_cell(c);
+}
+#endif
 
 }  // namespace
 

@@ -87,6 +87,14 @@ TEST(LintRulesTest, EachRuleFindsItsSlipAndPassesCorrectBraille) {
       {"capitals of a whole word", {";,,USA"}, {}},
       {"capital in a quotation before a blank", {"8, A0"}, {"P1-L1-C2 capital-no-letter"}},
       {"the comma is the same cell as the letter sign", {"*; *"}, {}},
+      // Lines past 64 cells are surveyed cell by cell: the same findings.
+      {"a long line",
+       {std::string(40, 'K') + "  " + std::string(30, 'K') + "K,* "},
+       {"P1-L1-C33 line-too-long", "P1-L1-C41 double-blank", "P1-L1-C74 prefix-no-kana",
+        "P1-L1-C76 trailing-blank"}},
+      {"the same line short",
+       {"K  KK,* "},
+       {"P1-L1-C2 double-blank", "P1-L1-C6 prefix-no-kana", "P1-L1-C8 trailing-blank"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
