@@ -77,10 +77,13 @@ class Aligner {
       }
       if (a_.size() == 0 || b_.size() == 0) {
         // One side has ended: the rest of the other is all added or removed.
-        if (a_.size() > 0) sink_.removed(a_[0]);
-        if (b_.size() > 0) sink_.added(b_[0]);
-        a_.pop(a_.size());
-        b_.pop(b_.size());
+        if (a_.size() > 0) {
+          sink_.removed(a_[0]);
+          a_.pop(1);
+        } else {
+          sink_.added(b_[0]);
+          b_.pop(1);
+        }
         continue;
       }
       if (!a_.fill(window) || !b_.fill(window)) return false;

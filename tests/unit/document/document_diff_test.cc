@@ -78,5 +78,23 @@ TEST(DocumentDiffTest, EveryLineOnceInOrderWithAnyWindow) {
   }
 }
 
+// One document ends while the window still holds lines of the other: each of them still comes
+// out, once.
+TEST(DocumentDiffTest, TheRestOfTheLongerDocumentAfterACut) {
+  const std::vector<std::string> a = {"X"};
+  std::vector<std::string> b;
+  for (char c = 'A'; c < 'K'; ++c) b.push_back(std::string(2, c));
+  const std::string pa = write_document("short", a), pb = write_document("long", b);
+  BaseReader ra, rb;
+  ASSERT_EQ(ra.open(pa), std::nullopt);
+  ASSERT_EQ(rb.open(pb), std::nullopt);
+  Recorder rec;
+  ASSERT_TRUE(diff_documents(ra, rb, rec, DiffLimits{2, 8, 2}));
+  EXPECT_EQ(rec.as, a);
+  EXPECT_EQ(rec.bs, b);
+  std::remove(pa.c_str());
+  std::remove(pb.c_str());
+}
+
 }  // namespace
 }  // namespace hapto
