@@ -148,26 +148,43 @@ LineSurvey survey_each_cell(const std::string& c) {
 LineSurvey survey(const std::string& c) {
   const size_t n = c.size();
   if (n > 64) return survey_each_cell(c);
-  alignas(16) uint8_t cells[80] = {};  // 0 bytes after the line: no table marks them
-  std::memcpy(cells, c.data(), n);
   uint64_t blanks = 0, signs = 0, prefixes = 0;
   auto is = [](__m128i v, char code) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(code)); };
-  for (size_t at = 0; at < n; at += 16) {
-    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(cells + at));
+  // Masks of sixteen cells from v, whose first `skip` cells were counted already.
+  auto add = [&](__m128i v, size_t at, unsigned skip) {
     const __m128i s =
         _mm_or_si128(_mm_or_si128(_mm_or_si128(is(v, kNumberSign), is(v, kLetterSign)),
                                   _mm_or_si128(is(v, kQuotationOpen), is(v, kParenthesis))),
                      is(v, kConnector));
     __m128i pre = is(v, kPrefixes[0].code);
     for (int i = 1; i < 6; ++i) pre = _mm_or_si128(pre, is(v, kPrefixes[i].code));
-    blanks |= static_cast<uint64_t>(_mm_movemask_epi8(is(v, kBlank))) << at;
-    signs |= static_cast<uint64_t>(_mm_movemask_epi8(s)) << at;
-    prefixes |= static_cast<uint64_t>(_mm_movemask_epi8(pre)) << at;
+    auto bits = [&](__m128i m) {
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)) >> skip) << at;
+    };
+    blanks |= bits(is(v, kBlank));
+    signs |= bits(s);
+    prefixes |= bits(pre);
+  };
+  size_t at = 0;
+  for (; at + 16 <= n; at += 16) {
+    add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at)), at, 0);
   }
+  if (at < n) {
+    if (n >= 16) {
+      // The last sixteen cells of the line, of which the first ones were counted.
+      const auto skip = static_cast<unsigned>(16 - (n - at));
+      add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + n - 16)), at, skip);
+    } else {
+      alignas(16) char cells[16] = {};  // 0 bytes after the line: no mask takes them
+      std::memcpy(cells, c.data(), n);
+      add(_mm_load_si128(reinterpret_cast<const __m128i*>(cells)), 0, 0);
+    }
+  }
+  const auto* p = reinterpret_cast<const uint8_t*>(c.c_str());  // p[n] is the 0 byte
   unsigned wrong = 0;
   for (uint64_t bits = prefixes; bits != 0; bits &= bits - 1) {
     const int i = __builtin_ctzll(bits);
-    wrong |= kSurvey.wrong_after[kSurvey.cell[cells[i]] >> 2][cells[i + 1]];
+    wrong |= kSurvey.wrong_after[kSurvey.cell[p[i]] >> 2][p[i + 1]];
   }
   const uint64_t pairs = blanks & (blanks >> 1);
   return LineSurvey{pairs != 0, pairs, signs != 0, wrong != 0};

@@ -102,6 +102,7 @@ std::optional<std::string> load_dictionaries(const char* argv0, hapto::Dictionar
 
 // The foreign-quotation state of the reading after a line, as the reading carries it.
 bool quotation_after(const std::string& cells, bool open) {
+  if (!open && cells.find('8') == std::string::npos) return false;  // most lines
   for (const char c : cells) {
     if (!open && c == '8') {
       open = true;
