@@ -111,7 +111,7 @@ std::optional<FormatError> BaseReader::read_header() {
     head.append(buf_.data() + pos_, take);
     pos_ += take;
   }
-  if (error_) return error_;
+  if (error_) return FormatError{0, 0, error_->what};  // the file as a whole
   if (header_text_length(head) != kHeaderTextLength ||
       !all_digits(head, kFormatAt, kHeaderTextLength)) {
     return FormatError{0, 0, "the header line is not 512 characters ending in the format digits"};

@@ -24,7 +24,7 @@ class DiffSink {
 
 struct DiffLimits {
   size_t first_window = 16;   // lines of each side diffed at a parting
-  size_t last_window = 4096;  // the window doubles up to this while no agreement is found
+  size_t last_window = 1024;  // the window doubles up to this while no agreement is found
   size_t agreement = 4;       // lines that agree again where a window is cut
 };
 

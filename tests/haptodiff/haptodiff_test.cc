@@ -196,10 +196,39 @@ TEST_F(HaptodiffTest, LongDocumentsAlignAcrossInsertionsAndRemovals) {
             " ZYC                               まむう\n");
 }
 
+// Documents that differ in every line go out in blocks as they come: every line once, on its
+// side, in order.
+TEST_F(HaptodiffTest, DocumentsDifferentThroughoutShowEveryLineOnce) {
+  std::vector<std::string> a, b;
+  for (int i = 0; i < 3000; ++i) {
+    a.push_back("K" + std::to_string(i % 10) + std::string(1, static_cast<char>('A' + i % 26)));
+    b.push_back("M" + std::to_string(i % 10) + std::string(1, static_cast<char>('A' + i % 26)));
+  }
+  write("a.bse", document(a, {}, "3218"));
+  write("b.bse", document(b, {}, "3218"));
+  const Outcome o = run({"-U", "0", "a.bse", "b.bse"});
+  EXPECT_EQ(o.status, 1);
+  std::vector<std::string> removed, added;
+  size_t start = 0;
+  for (size_t end = o.out.find('\n'); end != std::string::npos; end = o.out.find('\n', start)) {
+    const std::string line = o.out.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind("---", 0) == 0 || line.rfind("+++", 0) == 0 || line.rfind("@@", 0) == 0)
+      continue;
+    std::string cells = line.substr(1, line.find(' ') - 1);
+    std::erase(cells, '{');
+    std::erase(cells, '}');
+    (line[0] == '-' ? removed : added).push_back(cells);
+  }
+  EXPECT_EQ(removed, a);
+  EXPECT_EQ(added, b);
+}
+
 TEST_F(HaptodiffTest, TroubleIsExitStatusTwo) {
   write("a.bse", document(kA));
   write("bad.bse", document({"AB", std::string("A\x01")}));
   write("short.bse", "no header\r\n");
+  fs::create_directory(dir_ / "sub");
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -211,6 +240,7 @@ TEST_F(HaptodiffTest, TroubleIsExitStatusTwo) {
        "haptodiff: short.bse: the header line is not 512 characters ending in the format "
        "digits\n"},
       {{"a.bse", "none.bse"}, "haptodiff: none.bse: No such file or directory\n"},
+      {{"sub", "a.bse"}, "haptodiff: sub: cannot read: Is a directory\n"},
       {{"a.bse"},
        "haptodiff: give two documents to compare (haptodiff --help lists the options)\n"},
       {{"-U", "x", "a.bse", "a.bse"},

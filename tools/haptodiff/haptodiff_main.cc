@@ -113,6 +113,11 @@ bool quotation_after(const std::string& cells, bool open) {
   return open;
 }
 
+// Two changed lines of more cells than this together are not compared cell by cell.
+constexpr size_t kMarkedCells = 2048;
+// Changed lines held at most before they are printed.
+constexpr size_t kBlockLines = 1024;
+
 struct Place {
   int page = 0, line = 0;
   bool operator==(const Place&) const = default;
@@ -230,13 +235,17 @@ class UnifiedPrinter : public hapto::DiffSink {
     }
     flush(false);
   }
+  // A change block goes out when it grows long, so two documents that differ throughout need
+  // no more memory than two that hardly differ.
   void removed(const BodyLine& a) override {
     const bool q = a_.take(a);
     removed_.push_back(Shown{a, q, Place{}});
+    if (removed_.size() + added_.size() >= kBlockLines) print_block();
   }
   void added(const BodyLine& b) override {
     const bool q = b_.take(b);
     added_.push_back(Shown{b, q, Place{}});
+    if (removed_.size() + added_.size() >= kBlockLines) print_block();
   }
 
   // Prints what is left at the end of both documents.
@@ -299,19 +308,25 @@ class UnifiedPrinter : public hapto::DiffSink {
     for (size_t i = 0; i < pairs; ++i) {
       mark_cells(removed_[i].line.cells, added_[i].line.cells, removed_marks[i], added_marks[i]);
     }
+    auto marks = [&](std::vector<std::vector<bool>>& m, size_t i) {
+      return i < pairs && !m[i].empty() ? &m[i] : nullptr;
+    };
     for (size_t i = 0; i < removed_.size(); ++i) {
-      print_line('-', removed_[i], i < pairs ? &removed_marks[i] : nullptr);
+      print_line('-', removed_[i], marks(removed_marks, i));
     }
     for (size_t i = 0; i < added_.size(); ++i) {
-      print_line('+', added_[i], i < pairs ? &added_marks[i] : nullptr);
+      print_line('+', added_[i], marks(added_marks, i));
     }
     removed_.clear();
     added_.clear();
+    flush(false);
   }
 
-  // The cells of a changed line that its partner does not keep.
+  // The cells of a changed line that its partner does not keep. Lines far longer than any
+  // page's are shown whole: their cell script could take the square of their length.
   static void mark_cells(const std::string& a, const std::string& b, std::vector<bool>& ma,
                          std::vector<bool>& mb) {
+    if (a.size() + b.size() > kMarkedCells) return;
     const std::vector<uint32_t> sa(a.begin(), a.end()), sb(b.begin(), b.end());
     ma.assign(a.size(), false);
     mb.assign(b.size(), false);
