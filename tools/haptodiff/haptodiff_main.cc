@@ -37,11 +37,11 @@ constexpr const char* kUsage =
     "Exit status: 0 the same, 1 different, 2 trouble.\n"
     "\n"
     "Options:\n"
-    "  --unicode      cells as Unicode braille\n"
-    "  --cleanup      the kana reading with the editor's clean-up (M key)\n"
-    "  --brief        only says whether they differ\n"
+    "  --unicode          cells as Unicode braille\n"
+    "  --cleanup          the kana reading with the editor's clean-up (M key)\n"
+    "  --brief            only says whether they differ\n"
     "  -U N, --context N  lines of context around each change (default 3)\n"
-    "  --help         shows this text\n"
+    "  --help             shows this text\n"
     "The kana reading uses HAPTO.dic, haptozen.dic and haptokey.dic beside the program.\n";
 
 struct Options {
