@@ -120,6 +120,7 @@ struct LineSurvey {
   bool blank_pair = false;    // two blanks side by side
   uint64_t pairs = 0;         // bit i: cells i and i + 1 are blanks (lines of up to 64 cells)
   bool signs = false;         // a cell that needs the full walk
+  uint64_t sign_cells = 0;    // bit i: cell i is such a sign (lines of up to 64 cells)
   bool wrong_prefix = false;  // a prefix before a cell it cannot take
 };
 
@@ -128,7 +129,7 @@ namespace {
 // c.data()[c.size()] is the string's 0 byte, which no table marks.
 LineSurvey survey_each_cell(const std::string& c) {
   unsigned pair = 0, signs = 0, wrong = 0;
-  uint64_t pairs = 0;
+  uint64_t pairs = 0, sign_cells = 0;
   const auto* p = reinterpret_cast<const uint8_t*>(c.data());
   const size_t n = c.size();
   for (size_t i = 0; i < n; ++i) {
@@ -137,9 +138,11 @@ LineSurvey survey_each_cell(const std::string& c) {
     pair |= both;
     pairs |= static_cast<uint64_t>(both) << (i & 63);
     signs |= k & 2u;
+    sign_cells |= static_cast<uint64_t>((k >> 1) & 1u) << (i & 63);
     wrong |= kSurvey.wrong_after[k >> 2][p[i + 1]];
   }
-  return LineSurvey{pair != 0, n <= 64 ? pairs : 0, signs != 0, wrong != 0};
+  if (n > 64) pairs = sign_cells = 0;
+  return LineSurvey{pair != 0, pairs, signs != 0, sign_cells, wrong != 0};
 }
 
 #if defined(__SSE2__)
@@ -187,7 +190,7 @@ LineSurvey survey(const std::string& c) {
     wrong |= kSurvey.wrong_after[kSurvey.cell[p[i]] >> 2][p[i + 1]];
   }
   const uint64_t pairs = blanks & (blanks >> 1);
-  return LineSurvey{pairs != 0, pairs, signs != 0, wrong != 0};
+  return LineSurvey{pairs != 0, pairs, signs != 0, signs, wrong != 0};
 }
 #else
 LineSurvey survey(const std::string& c) {
@@ -251,7 +254,7 @@ void Linter::add_line(const BodyLine& l) {
   const LineSurvey seen = survey(c);
   check_blanks(c, lead, seen);
   if (in_quotation_ || seen.signs || seen.wrong_prefix) {
-    check_cells(c, seen.wrong_prefix);
+    check_cells(c, seen);
   } else if (!c.empty() && prefix_of(c.back()) != nullptr) {
     prefix_at(c, c.size() - 1);  // only its end can hold a slip
   }
@@ -360,11 +363,56 @@ void Linter::check_blanks(const std::string& c, size_t lead, const LineSurvey& s
   }
 }
 
-// Walks the cells for the signs that open runs and brackets. Prefix cells are judged on the
-// way when the survey found one wrong; else only the last cell can be one left at the end.
-void Linter::check_cells(const std::string& c, bool prefixes) {
+// Walks the cells for the signs that open runs and brackets, from one sign to the next as the
+// survey found them. Prefix cells are judged on the way when the survey found one wrong, and
+// inside a quotation every cell counts: then the walk goes cell by cell.
+void Linter::check_cells(const std::string& c, const LineSurvey& seen) {
   const size_t n = c.size();
+  if (seen.wrong_prefix || in_quotation_ || n > 64) {
+    walk_cells(c, 0, seen.wrong_prefix);
+    return;
+  }
   size_t i = 0;
+  for (;;) {
+    const uint64_t ahead = i >= 64 ? 0 : seen.sign_cells >> i;
+    if (ahead == 0) break;
+    i = sign_at(c, i + static_cast<size_t>(__builtin_ctzll(ahead)));
+    if (in_quotation_) {
+      walk_cells(c, i, false);
+      return;
+    }
+  }
+  // Else only the last cell can be a prefix left at the end, unless a run took it.
+  if (i < n && prefix_of(c[n - 1]) != nullptr) prefix_at(c, n - 1);
+}
+
+// The sign at cell i; the index after what it took.
+size_t Linter::sign_at(const std::string& c, size_t i) {
+  switch (c[i]) {
+    case kNumberSign:
+      return number_at(c, i);
+    case kLetterSign:
+      return letters_at(c, i);
+    case kQuotationOpen:
+      in_quotation_ = true;
+      quotation_ = here(i);
+      return i + 1;
+    case kParenthesis:
+      if (parenthesis_.set) {
+        parenthesis_.set = false;
+      } else {
+        parenthesis_ = here(i);
+      }
+      return i + 1;
+    default:
+      corner_at(c, i);
+      return i + 1;
+  }
+}
+
+// The walk cell by cell from cell i.
+void Linter::walk_cells(const std::string& c, size_t i, bool prefixes) {
+  const size_t n = c.size();
   bool last_free = false;  // the last cell stands on its own (no run took it)
   while (i < n) {
     const char x = c[i];
@@ -377,27 +425,13 @@ void Linter::check_cells(const std::string& c, bool prefixes) {
       continue;
     }
     const uint8_t k = kSurvey.cell[static_cast<uint8_t>(x)];
-    if ((k & 2) == 0) {
-      if (prefixes && (k >> 2) != 0) prefix_at(c, i);
-      last_free = i + 1 == n;
-      ++i;
-    } else if (x == kNumberSign) {
-      i = number_at(c, i);
-    } else if (x == kLetterSign) {
-      i = letters_at(c, i);
-    } else if (x == kQuotationOpen) {
-      in_quotation_ = true;
-      quotation_ = here(i++);
-    } else if (x == kParenthesis) {
-      if (parenthesis_.set) {
-        parenthesis_.set = false;
-      } else {
-        parenthesis_ = here(i);
-      }
-      ++i;
-    } else {
-      corner_at(c, i++);
+    if ((k & 2) != 0) {
+      i = sign_at(c, i);
+      continue;
     }
+    if (prefixes && (k >> 2) != 0) prefix_at(c, i);
+    last_free = i + 1 == n;
+    ++i;
   }
   if (!prefixes && last_free && prefix_of(c[n - 1]) != nullptr) prefix_at(c, n - 1);
 }

@@ -88,7 +88,9 @@ class Linter {
   void check_lengths(const BodyLine& l);
   void check_blanks(const std::string& c, size_t lead, const LineSurvey& seen);
   void double_blank(const std::string& c, size_t at, size_t run);
-  void check_cells(const std::string& c, bool prefixes);
+  void check_cells(const std::string& c, const LineSurvey& seen);
+  size_t sign_at(const std::string& c, size_t i);
+  void walk_cells(const std::string& c, size_t i, bool prefixes);
   size_t number_at(const std::string& c, size_t i);
   size_t letters_at(const std::string& c, size_t i);
   size_t capitals_at(const std::string& c, size_t i);
