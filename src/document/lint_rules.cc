@@ -1,0 +1,582 @@
+#include "document/lint_rules.hh"
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace hapto {
+
+namespace {
+
+constexpr std::string_view kRuleNames[kLintRuleCount] = {
+    "needless-connector", "number-sign-no-digit", "prefix-no-kana",    "unclosed-bracket",
+    "double-blank",       "trailing-blank",       "leading-blank",     "cut-at-line-end",
+    "line-too-long",      "page-too-long",        "capital-no-letter",
+};
+
+// Cell codes (ASCII braille) of the signs the rules know.
+constexpr char kBlank = ' ';
+constexpr char kNumberSign = '#';
+constexpr char kConnector = '-';  // also the corner bracket
+constexpr char kParenthesis = '7';
+constexpr char kQuotationOpen = '8';
+constexpr char kQuotationClose = '0';  // also the kana ん
+constexpr char kLetterSign = ';';      // also the comma 、
+constexpr char kCapitalSign = ',';     // also the semi-voiced sign
+constexpr char kVoiced = '"';          // also the middle dot
+constexpr char kThousands = '\'';
+constexpr char kDecimal = '1';
+
+// The kana cells (the sounds of the table, without the punctuation that shares their cells).
+constexpr std::string_view kKana = "ABCFI*<%$[:\\?]WORNQTKLMPSUVX&!Z(Y=)/+>EHDGJ'902";
+
+// The prefix cells and the kana each of them can stand before.
+struct Prefix {
+  char code;
+  std::string_view takes;
+};
+constexpr Prefix kPrefixes[] = {
+    {'"', "*<%$[:\\?]WORNQTUVX&!C"},            // 濁音符
+    {',', "UVX&!"},                             // 半濁音符
+    {'@', "*%[:?WONTKMSUX!ZY)EDJ]QRF$P&=G\\"},  // 拗音符
+    {'^', "*%[:?WONTUX!$]Q&R\\"},               // 拗濁音符
+    {'.', "UX!&N+>"},                           // 拗半濁音符
+    {'_', "N+>"},                               // 特殊音符 (dots 4-5-6)
+};
+
+const Prefix* prefix_of(char c) {
+  for (const Prefix& p : kPrefixes) {
+    if (p.code == c) return &p;
+  }
+  return nullptr;
+}
+
+bool is_kana(char c) {
+  return kKana.find(c) != std::string_view::npos;
+}
+bool is_digit(char c) {
+  return c >= 'A' && c <= 'J';
+}
+bool is_letter(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+
+bool takes(char prefix, char next) {
+  const Prefix* p = prefix_of(prefix);
+  return p != nullptr && p->takes.find(next) != std::string_view::npos;
+}
+
+// Cell i starts a kana: a kana cell, or a prefix cell before one it can take.
+bool kana_starts(const std::string& c, size_t i) {
+  if (i >= c.size()) return false;
+  if (is_kana(c[i])) return true;
+  return i + 1 < c.size() && takes(c[i], c[i + 1]);
+}
+
+// Two blanks are the gap between sentences after 。, ？ or ！ (a closing bracket between).
+bool ends_sentence(const std::string& c, size_t blank) {
+  if (blank == 0) return false;
+  size_t k = blank - 1;
+  if ((c[k] == kConnector || c[k] == kParenthesis) && k > 0) --k;
+  return c[k] == '4' || c[k] == '5' || c[k] == '6';
+}
+
+// One table lookup a cell tells what a line holds, so that most lines are judged in one pass
+// without a branch per cell: bit 0 a blank, bit 1 a sign that needs the full walk (number,
+// letter and quotation signs, brackets), bits 2-4 the prefix (1-based in kPrefixes).
+struct Survey {
+  uint8_t cell[256] = {};
+  uint8_t wrong_after[7][256] = {};  // prefix, next cell: the prefix cannot stand there
+};
+
+constexpr Survey make_survey() {
+  Survey s;
+  s.cell[static_cast<uint8_t>(kBlank)] = 1;
+  for (const char c : {kNumberSign, kLetterSign, kQuotationOpen, kParenthesis, kConnector}) {
+    s.cell[static_cast<uint8_t>(c)] |= 2;
+  }
+  for (int p = 0; p < 6; ++p) {
+    s.cell[static_cast<uint8_t>(kPrefixes[p].code)] |= static_cast<uint8_t>((p + 1) << 2);
+    for (int next = 0x20; next <= 0x5F; ++next) {
+      const bool can =
+          kPrefixes[p].code == kVoiced
+              ? next != kBlank
+              : kPrefixes[p].takes.find(static_cast<char>(next)) != std::string_view::npos;
+      s.wrong_after[p + 1][next] = can ? 0 : 1;
+    }
+  }
+  return s;
+}
+
+constexpr Survey kSurvey = make_survey();
+
+}  // namespace
+
+struct LineSurvey {
+  bool blank_pair = false;    // two blanks side by side
+  uint64_t pairs = 0;         // bit i: cells i and i + 1 are blanks (lines of up to 64 cells)
+  bool signs = false;         // a cell that needs the full walk
+  uint64_t sign_cells = 0;    // bit i: cell i is such a sign (lines of up to 64 cells)
+  bool wrong_prefix = false;  // a prefix before a cell it cannot take
+};
+
+namespace {
+
+// c.data()[c.size()] is the string's 0 byte, which no table marks.
+LineSurvey survey_each_cell(const std::string& c) {
+  unsigned pair = 0, signs = 0, wrong = 0;
+  uint64_t pairs = 0, sign_cells = 0;
+  const auto* p = reinterpret_cast<const uint8_t*>(c.data());
+  const size_t n = c.size();
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t k = kSurvey.cell[p[i]];
+    const unsigned both = k & kSurvey.cell[p[i + 1]] & 1u;
+    pair |= both;
+    pairs |= static_cast<uint64_t>(both) << (i & 63);
+    signs |= k & 2u;
+    sign_cells |= static_cast<uint64_t>((k >> 1) & 1u) << (i & 63);
+    wrong |= kSurvey.wrong_after[k >> 2][p[i + 1]];
+  }
+  if (n > 64) pairs = sign_cells = 0;
+  return LineSurvey{pair != 0, pairs, signs != 0, sign_cells, wrong != 0};
+}
+
+#if defined(__SSE2__)
+// The same survey sixteen cells at a time, for lines of up to 64 cells (nearly all): masks of
+// the blanks, the signs and the prefixes, then the table only for each prefix found.
+LineSurvey survey(const std::string& c) {
+  const size_t n = c.size();
+  if (n > 64) return survey_each_cell(c);
+  uint64_t blanks = 0, signs = 0, prefixes = 0;
+  auto is = [](__m128i v, char code) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(code)); };
+  // Masks of sixteen cells from v, whose first `skip` cells were counted already.
+  auto add = [&](__m128i v, size_t at, unsigned skip) {
+    const __m128i s =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(v, kNumberSign), is(v, kLetterSign)),
+                                  _mm_or_si128(is(v, kQuotationOpen), is(v, kParenthesis))),
+                     is(v, kConnector));
+    __m128i pre = is(v, kPrefixes[0].code);
+    for (int i = 1; i < 6; ++i) pre = _mm_or_si128(pre, is(v, kPrefixes[i].code));
+    auto bits = [&](__m128i m) {
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)) >> skip) << at;
+    };
+    blanks |= bits(is(v, kBlank));
+    signs |= bits(s);
+    prefixes |= bits(pre);
+  };
+  size_t at = 0;
+  for (; at + 16 <= n; at += 16) {
+    add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at)), at, 0);
+  }
+  if (at < n) {
+    if (n >= 16) {
+      // The last sixteen cells of the line, of which the first ones were counted.
+      const auto skip = static_cast<unsigned>(16 - (n - at));
+      add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + n - 16)), at, skip);
+    } else {
+      alignas(16) char cells[16] = {};  // 0 bytes after the line: no mask takes them
+      std::memcpy(cells, c.data(), n);
+      add(_mm_load_si128(reinterpret_cast<const __m128i*>(cells)), 0, 0);
+    }
+  }
+  const auto* p = reinterpret_cast<const uint8_t*>(c.c_str());  // p[n] is the 0 byte
+  unsigned wrong = 0;
+  for (uint64_t bits = prefixes; bits != 0; bits &= bits - 1) {
+    const int i = __builtin_ctzll(bits);
+    wrong |= kSurvey.wrong_after[kSurvey.cell[p[i]] >> 2][p[i + 1]];
+  }
+  const uint64_t pairs = blanks & (blanks >> 1);
+  return LineSurvey{pairs != 0, pairs, signs != 0, signs, wrong != 0};
+}
+#else
+LineSurvey survey(const std::string& c) {
+  return survey_each_cell(c);
+}
+#endif
+
+}  // namespace
+
+std::string_view lint_rule_name(LintRule rule) {
+  return kRuleNames[static_cast<int>(rule)];
+}
+
+std::optional<LintRule> lint_rule_named(std::string_view name) {
+  for (int i = 0; i < kLintRuleCount; ++i) {
+    if (kRuleNames[i] == name) return static_cast<LintRule>(i);
+  }
+  return std::nullopt;
+}
+
+bool operator<(const LintFinding& a, const LintFinding& b) {
+  return std::tie(a.page, a.line, a.cell, a.rule) < std::tie(b.page, b.line, b.cell, b.rule);
+}
+
+bool operator==(const LintFinding& a, const LintFinding& b) {
+  return std::tie(a.page, a.line, a.cell, a.rule, a.code, a.at_line_end, a.sign, a.count,
+                  a.limit) ==
+         std::tie(b.page, b.line, b.cell, b.rule, b.code, b.at_line_end, b.sign, b.count, b.limit);
+}
+
+Linter::Linter(const LintOptions& options) : options_(options) {}
+
+Linter::Place Linter::here(size_t cell) const {
+  return Place{page_, line_, static_cast<int>(cell) + 1, true};
+}
+
+void Linter::report(int cell, LintRule rule, uint8_t code, int count, int limit) {
+  if (!options_.enabled[static_cast<int>(rule)]) return;
+  pending_.push_back(LintFinding{page_, line_, cell + 1, rule, code, false, rule, count, limit});
+}
+
+void Linter::report_at(const Place& at, LintRule rule, uint8_t code, bool at_line_end,
+                       LintRule sign) {
+  if (!options_.enabled[static_cast<int>(rule)]) return;
+  if (rule != LintRule::kCutAtLineEnd) sign = rule;
+  pending_.push_back(LintFinding{at.page, at.line, at.cell, rule, code, at_line_end, sign, 0, 0});
+}
+
+void Linter::add_line(const BodyLine& l) {
+  page_ = l.page + 1;
+  line_ = l.line + 1;
+  const std::string& c = l.cells;
+  settle_line_end(&c);
+  size_t lead = 0;
+  while (lead < c.size() && c[lead] == kBlank) ++lead;
+  const bool blank_line = lead == c.size();
+  // A paragraph ends at an empty line or a line of blanks, and before a line that starts with
+  // a blank (the next paragraph's indent).
+  if (blank_line || previous_blank_ || c[0] == kBlank) close_paragraph();
+  check_lengths(l);
+  const LineSurvey seen = survey(c);
+  check_blanks(c, lead, seen);
+  if (in_quotation_ || seen.signs || seen.wrong_prefix) {
+    check_cells(c, seen);
+  } else if (!c.empty() && prefix_of(c.back()) != nullptr) {
+    prefix_at(c, c.size() - 1);  // only its end can hold a slip
+  }
+  previous_blank_ = blank_line;
+}
+
+void Linter::finish() {
+  settle_line_end(nullptr);
+  close_paragraph();
+  finished_ = true;
+}
+
+// The cell left at the end of the previous line, judged by the start of the next one: its own
+// cell there means the line was broken between them.
+void Linter::settle_line_end(const std::string* next) {
+  if (!dangling_.set) return;
+  dangling_.set = false;
+  bool cut = false;
+  if (next != nullptr && !next->empty()) {
+    const char first = (*next)[0];
+    switch (dangling_rule_) {
+      case LintRule::kNumberSignNoDigit:
+        cut = is_digit(first) || (first == kThousands && next->size() > 1 && is_digit((*next)[1]));
+        break;
+      case LintRule::kCapitalNoLetter:
+        cut = is_letter(first);
+        break;
+      default:
+        cut = takes(static_cast<char>(dangling_code_), first);
+    }
+  }
+  if (cut) {
+    report_at(dangling_, LintRule::kCutAtLineEnd, dangling_code_, false, dangling_rule_);
+  } else {
+    report_at(dangling_, dangling_rule_, dangling_code_, true);
+  }
+}
+
+void Linter::close_paragraph() {
+  for (Place* open : {&quotation_, &parenthesis_, &corner_}) {
+    if (!open->set) continue;
+    const uint8_t code = open == &quotation_     ? kQuotationOpen
+                         : open == &parenthesis_ ? kParenthesis
+                                                 : kConnector;
+    report_at(*open, LintRule::kUnclosedBracket, code);
+    open->set = false;
+  }
+  in_quotation_ = false;
+}
+
+void Linter::check_lengths(const BodyLine& l) {
+  const int width = options_.limits.line_width;
+  const std::string& c = l.cells;
+  if (width > 0 && c.size() > static_cast<size_t>(width) &&
+      c.find_first_not_of(kBlank, static_cast<size_t>(width)) != std::string::npos) {
+    report(width, LintRule::kLineTooLong, 0, static_cast<int>(c.size()), width);
+  }
+  const int lines = options_.limits.lines_per_page;
+  if (lines > 0 && line_ == lines + 1) report(0, LintRule::kPageTooLong, 0, 0, lines);
+}
+
+void Linter::double_blank(const std::string& c, size_t at, size_t run) {
+  if (!(run == 2 && ends_sentence(c, at))) {
+    report(static_cast<int>(at), LintRule::kDoubleBlank, 0, static_cast<int>(run));
+  }
+}
+
+void Linter::check_blanks(const std::string& c, size_t lead, const LineSurvey& seen) {
+  const size_t n = c.size();
+  if (n == 0) return;
+  if (lead == n) {
+    report(0, LintRule::kTrailingBlank, 0, static_cast<int>(n));
+    return;
+  }
+  // Paragraphs start at cell 3, headings at cell 5 or 7.
+  if (lead > 0 && lead != 2 && lead != 4 && lead != 6)
+    report(0, LintRule::kLeadingBlank, 0, static_cast<int>(lead));
+  size_t last = n - 1;
+  while (c[last] == kBlank) --last;  // a cell that is no blank stands at lead
+  if (last + 1 < n)
+    report(static_cast<int>(last + 1), LintRule::kTrailingBlank, 0, static_cast<int>(n - last - 1));
+  if (!seen.blank_pair) return;
+  if (n <= 64) {
+    // Runs of two or more blanks from the pair bits, between the first and the last cell that
+    // is no blank.
+    uint64_t bits = seen.pairs & ~((uint64_t{1} << lead) - 1);
+    if (last < 63) bits &= (uint64_t{1} << last) - 1;
+    while (bits != 0) {
+      const int start = __builtin_ctzll(bits);
+      const uint64_t from = bits >> start;
+      const int len = ~from == 0 ? 64 - start : __builtin_ctzll(~from);
+      double_blank(c, static_cast<size_t>(start), static_cast<size_t>(len) + 1);
+      bits &= len + start >= 64 ? 0 : ~uint64_t{0} << (start + len);
+    }
+    return;
+  }
+  for (size_t i = lead; i < last;) {
+    if (c[i] != kBlank) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (c[j] == kBlank) ++j;
+    if (j - i >= 2) double_blank(c, i, j - i);
+    i = j;
+  }
+}
+
+// Walks the cells for the signs that open runs and brackets, from one sign to the next as the
+// survey found them. Prefix cells are judged on the way when the survey found one wrong, and
+// inside a quotation every cell counts: then the walk goes cell by cell.
+void Linter::check_cells(const std::string& c, const LineSurvey& seen) {
+  const size_t n = c.size();
+  if (seen.wrong_prefix || in_quotation_ || n > 64) {
+    walk_cells(c, 0, seen.wrong_prefix);
+    return;
+  }
+  size_t i = 0;
+  for (;;) {
+    const uint64_t ahead = i >= 64 ? 0 : seen.sign_cells >> i;
+    if (ahead == 0) break;
+    i = sign_at(c, i + static_cast<size_t>(__builtin_ctzll(ahead)));
+    if (in_quotation_) {
+      walk_cells(c, i, false);
+      return;
+    }
+  }
+  // Else only the last cell can be a prefix left at the end, unless a run took it.
+  if (i < n && prefix_of(c[n - 1]) != nullptr) prefix_at(c, n - 1);
+}
+
+// The sign at cell i; the index after what it took.
+size_t Linter::sign_at(const std::string& c, size_t i) {
+  switch (c[i]) {
+    case kNumberSign:
+      return number_at(c, i);
+    case kLetterSign:
+      return letters_at(c, i);
+    case kQuotationOpen:
+      in_quotation_ = true;
+      quotation_ = here(i);
+      return i + 1;
+    case kParenthesis:
+      if (parenthesis_.set) {
+        parenthesis_.set = false;
+      } else {
+        parenthesis_ = here(i);
+      }
+      return i + 1;
+    default:
+      corner_at(c, i);
+      return i + 1;
+  }
+}
+
+// The walk cell by cell from cell i.
+void Linter::walk_cells(const std::string& c, size_t i, bool prefixes) {
+  const size_t n = c.size();
+  bool last_free = false;  // the last cell stands on its own (no run took it)
+  while (i < n) {
+    const char x = c[i];
+    if (in_quotation_) {
+      if (x == kQuotationClose) {
+        in_quotation_ = false;
+        quotation_.set = false;
+      }
+      i = x == kCapitalSign ? capitals_at(c, i) : i + 1;
+      continue;
+    }
+    const uint8_t k = kSurvey.cell[static_cast<uint8_t>(x)];
+    if ((k & 2) != 0) {
+      i = sign_at(c, i);
+      continue;
+    }
+    if (prefixes && (k >> 2) != 0) prefix_at(c, i);
+    last_free = i + 1 == n;
+    ++i;
+  }
+  if (!prefixes && last_free && prefix_of(c[n - 1]) != nullptr) prefix_at(c, n - 1);
+}
+
+// A number: the sign, one optional dot 3, digits with dot 3 or dot 2 between two of them; then
+// the connector, which only a kana that looks like a digit needs. The index after it.
+size_t Linter::number_at(const std::string& c, size_t i) {
+  const size_t n = c.size();
+  size_t j = i + 1;
+  if (j < n && c[j] == kThousands) ++j;
+  bool digits = false;
+  while (j < n) {
+    if (is_digit(c[j])) {
+      digits = true;
+      ++j;
+    } else if ((c[j] == kThousands || c[j] == kDecimal) && digits && j + 1 < n &&
+               is_digit(c[j + 1])) {
+      ++j;
+    } else {
+      break;
+    }
+  }
+  if (!digits) {
+    if (j == n) {
+      dangling_ = here(i);
+      dangling_code_ = kNumberSign;
+      dangling_rule_ = LintRule::kNumberSignNoDigit;
+    } else {
+      report(static_cast<int>(i), LintRule::kNumberSignNoDigit, kNumberSign);
+    }
+    return j;
+  }
+  if (j < n && c[j] == kConnector && kana_starts(c, j + 1)) {
+    if (!is_digit(c[j + 1])) report(static_cast<int>(j), LintRule::kNeedlessConnector, kConnector);
+    return j + 1;
+  }
+  return j;
+}
+
+// A letter run after the letter sign: letters and capital signs; every kana after it takes the
+// connector. Without a letter or capital sign after it the cell is the comma.
+size_t Linter::letters_at(const std::string& c, size_t i) {
+  const size_t n = c.size();
+  size_t j = i + 1;
+  bool letters = false;
+  while (j < n) {
+    if (is_letter(c[j])) {
+      letters = true;
+      ++j;
+    } else if (c[j] == kCapitalSign) {
+      const size_t k = capitals_at(c, j);
+      if (k >= n || !is_letter(c[k])) return k;
+      j = k;
+    } else {
+      break;
+    }
+  }
+  if (letters && j < n && c[j] == kConnector && kana_starts(c, j + 1)) return j + 1;
+  return j;
+}
+
+// One or two capital signs, which a letter must follow. The index after them.
+size_t Linter::capitals_at(const std::string& c, size_t i) {
+  const size_t n = c.size();
+  size_t k = i;
+  while (k < n && c[k] == kCapitalSign) ++k;
+  if (k == n) {
+    dangling_ = here(i);
+    dangling_code_ = kCapitalSign;
+    dangling_rule_ = LintRule::kCapitalNoLetter;
+  } else if (!is_letter(c[k])) {
+    report(static_cast<int>(i), LintRule::kCapitalNoLetter, kCapitalSign);
+  }
+  return k;
+}
+
+// A prefix cell joins the kana after it. Dot 5 is also the middle dot, which stands before any
+// word, so only a blank after it is wrong.
+void Linter::prefix_at(const std::string& c, size_t i) {
+  if (i + 1 == c.size()) {
+    dangling_ = here(i);
+    dangling_code_ = static_cast<uint8_t>(c[i]);
+    dangling_rule_ = LintRule::kPrefixNoKana;
+    return;
+  }
+  const char next = c[i + 1];
+  const bool wrong = c[i] == kVoiced ? next == kBlank : !takes(c[i], next);
+  if (wrong) report(static_cast<int>(i), LintRule::kPrefixNoKana, static_cast<uint8_t>(c[i]));
+}
+
+// The corner bracket: the same cell opens and closes. Before a blank it closes; at the start
+// of a line or after a blank it opens; elsewhere it closes. An opening one while another is
+// open leaves that one unclosed (a bracket inside it would be the other kind).
+void Linter::corner_at(const std::string& c, size_t i) {
+  const bool before_blank = i + 1 < c.size() && c[i + 1] == kBlank;
+  const bool opens = !before_blank && (i == 0 || c[i - 1] == kBlank);
+  if (!opens) {
+    corner_.set = false;
+    return;
+  }
+  if (corner_.set) report_at(corner_, LintRule::kUnclosedBracket, kConnector);
+  corner_ = here(i);
+}
+
+void Linter::take_ready(std::vector<LintFinding>& out) {
+  std::sort(pending_.begin() + static_cast<std::ptrdiff_t>(sorted_), pending_.end());
+  std::inplace_merge(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(sorted_),
+                     pending_.end());
+  size_t ready = pending_.size();
+  if (!finished_) {
+    // Nothing can come before the line being checked or a bracket still open.
+    Place horizon{page_, line_, 0, true};
+    auto earlier = [](const Place& a, const Place& b) {
+      return std::tie(a.page, a.line, a.cell) < std::tie(b.page, b.line, b.cell);
+    };
+    for (const Place* open : {&quotation_, &parenthesis_, &corner_}) {
+      if (open->set && earlier(*open, horizon)) horizon = *open;
+    }
+    ready = 0;
+    while (ready < pending_.size() &&
+           std::tie(pending_[ready].page, pending_[ready].line, pending_[ready].cell) <
+               std::tie(horizon.page, horizon.line, horizon.cell)) {
+      ++ready;
+    }
+  }
+  if (ready == 0) {
+    sorted_ = pending_.size();
+    return;
+  }
+  out.insert(out.end(), pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(ready));
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(ready));
+  sorted_ = pending_.size();
+}
+
+std::vector<LintFinding> lint_lines(const std::vector<BodyLine>& lines,
+                                    const LintOptions& options) {
+  Linter linter(options);
+  std::vector<LintFinding> out;
+  for (const BodyLine& l : lines) {
+    linter.add_line(l);
+    linter.take_ready(out);
+  }
+  linter.finish();
+  linter.take_ready(out);
+  return out;
+}
+
+}  // namespace hapto
