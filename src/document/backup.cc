@@ -6,8 +6,13 @@
 namespace hapto {
 
 std::string backup_name(const std::string& base_name) {
+  // Only a dot of the file's own name counts: a dot of a folder (my.book/doc) would put the
+  // backup outside the document's folder, over whatever file has that name there.
   const size_t dot = base_name.rfind('.');
-  if (dot == std::string::npos) return std::string();
+  const size_t slash = base_name.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return std::string();
+  }
   return base_name.substr(0, dot) + ".bak";
 }
 

@@ -14,8 +14,9 @@ namespace {
 TEST(BackupName, ReplacesFromTheLastDot) {
   EXPECT_EQ(backup_name("doc.bse"), "doc.bak");
   EXPECT_EQ(backup_name("/home/u/my.book/doc.v2.bse"), "/home/u/my.book/doc.v2.bak");
-  // The last dot may belong to a folder: the name is cut there all the same.
-  EXPECT_EQ(backup_name("/home/u/my.book/doc"), "/home/u/my.bak");
+  // A dot of a folder is no extension: such a name gets no backup, never one outside its folder.
+  EXPECT_EQ(backup_name("/home/u/my.book/doc"), "");
+  EXPECT_EQ(backup_name("./doc"), "");
   EXPECT_EQ(backup_name("doc"), "");
 }
 
@@ -49,6 +50,13 @@ TEST(MakeBackup, NoNameOrNoFolderMakesNone) {
   FileStream stream;
   ASSERT_TRUE(stream.open(tmp.path("doc"), "rb"));
   EXPECT_EQ(make_backup(tmp.path("doc"), stream), BackupResult::kNoName);
+  // In a folder with a dot in its name the document's own name has none: still no backup, and
+  // nothing is written beside the folder.
+  ASSERT_EQ(::mkdir(tmp.path("my.book").c_str(), 0700), 0);
+  ASSERT_TRUE(tmp.write("my.book/doc", "x"));
+  EXPECT_EQ(make_backup(tmp.path("my.book/doc"), stream), BackupResult::kNoName);
+  struct stat st {};
+  EXPECT_NE(::stat(tmp.path("my.bak").c_str(), &st), 0);
   EXPECT_EQ(make_backup(tmp.path("gone/doc.bse"), stream), BackupResult::kFailed);
 }
 
