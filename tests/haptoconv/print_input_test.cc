@@ -12,69 +12,21 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/program_test.hh"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using hapto::test::Outcome;
+using hapto::test::read_file;
 
 std::string base(const std::string& format, const std::string& body) {
   return std::string(504, ' ') + format + "\r\n" + body;
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-class PrintInputTest : public ::testing::Test {
+class PrintInputTest : public hapto::test::ProgramTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "haptoconv-print-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  void write(const std::string& name, const std::string& content) {
-    std::ofstream(dir_ / name, std::ios::binary) << content;
-  }
-  bool exists(const std::string& name) { return fs::exists(dir_ / name); }
-  std::string read(const std::string& name) { return read_file(dir_ / name); }
-
-  // Runs the converter in the directory, standard input from the file stdin_name there.
-  Outcome run(const std::vector<std::string>& args, const std::string& stdin_name = "/dev/null") {
-    std::vector<std::string> words{"/bin/sh", "-c",
-                                   "cd \"$0\" && exec \"$@\" <\"$IN\" >.out 2>.err", dir_.string(),
-                                   HAPTOCONV_PROGRAM};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_words{"IN=" + stdin_name};
-    for (char** e = environ; *e; ++e) env_words.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& w : env_words) envp.push_back(w.data());
-    envp.push_back(nullptr);
-    Outcome o;
-    pid_t pid;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), envp.data()) != 0) return o;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = read(".out");
-    o.err = read(".err");
-    return o;
-  }
-
-  fs::path dir_;
+  PrintInputTest() : ProgramTest("haptoconv-print", HAPTOCONV_PROGRAM) {}
 };
 
 TEST_F(PrintInputTest, KanaTextBecomesABaseDocument) {
@@ -93,7 +45,7 @@ TEST_F(PrintInputTest, PrintFromStandardInputAndShiftJis) {
   if (o.status == 1 && o.err.find("MeCab") != std::string::npos) GTEST_SKIP() << o.err;
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(read("a.bse"), want);
-  o = run({"--from", "txt", "-", "b.bse"}, "p.txt");
+  o = run_program(program_, {"--from", "txt", "-", "b.bse"}, "p.txt");
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(read("b.bse"), want);
   o = run({"--sjis", "p-sjis.txt", "c.bse"});
