@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/crc32.hh"
+#include "platform/fd_io.hh"
 
 namespace hapto {
 namespace {
@@ -36,19 +37,6 @@ bool file_crc(int fd, uint32_t& crc) {
     if (n == 0) return true;
     crc = crc32(crc, block.data(), static_cast<size_t>(n));
   }
-}
-
-bool write_all(int fd, const std::string& s) {
-  const char* p = s.data();
-  size_t n = s.size();
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
 }
 
 std::string directory_of(const std::string& path) {

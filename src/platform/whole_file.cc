@@ -7,22 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/fd_io.hh"
+
 namespace hapto {
-namespace {
-
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-}  // namespace
 
 int read_whole(const std::string& path, std::string& out) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
