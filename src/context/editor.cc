@@ -56,6 +56,25 @@ int EditorKeyHost::key_entry_mode() {
 int32_t EditorKeyHost::chord_timeout() {
   return ed_.settings.chord_timeout;
 }
+bool EditorKeyHost::key_events() {
+  const int m = ed_.settings.key_entry_mode;
+  return (m == 1 || m == 2) && ed_.kbd.key_events();
+}
+void EditorKeyHost::want_key_ups(bool on) {
+  ed_.kbd.want_key_ups(on);
+}
+int EditorKeyHost::take_key_up() {
+  return ed_.kbd.take_key_up();
+}
+
+void choose_key_events(Editor& ed) {
+  const int m = ed.settings.key_entry_mode;
+  if (m == 1 || m == 2) {
+    ed.kbd.start_key_events();
+  } else {
+    ed.kbd.stop_key_events();
+  }
+}
 
 template <class Write>
 void Editor::write_once(const std::string& key, Write write_it) {

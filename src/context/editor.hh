@@ -53,6 +53,9 @@ class EditorKeyHost : public KeyEntryHost {
   uint8_t& ext_code() override;
   int key_entry_mode() override;
   int32_t chord_timeout() override;
+  bool key_events() override;
+  void want_key_ups(bool on) override;
+  int take_key_up() override;
 
  private:
   Editor& ed_;
@@ -196,5 +199,8 @@ struct Editor {
   ShellCommandRunner shell_{kbd, &con};
   CommandRunner* commands_ = &shell_;
 };
+
+// Key events on for six-key entry (when the terminal has them), off for the other entries.
+void choose_key_events(Editor& ed);
 
 }  // namespace hapto

@@ -40,6 +40,7 @@ bool prompt_number(Editor& ed, int prompt, long current, int16_t& typed) {
 
 void key_entry_mode(Editor& ed, int mode) {
   ed.settings.key_entry_mode = static_cast<int16_t>(mode);
+  choose_key_events(ed);
   ed.show_message(msg::kKeyEntryMode0 + mode);
   ed.show_guide(guide::kKeyEntryMode0 + mode);
 }

@@ -45,6 +45,13 @@ class KeyEntryHost {
   }
   // Device edition: the last packet from the device was a braille-key packet.
   virtual bool last_packet_was_braille() { return false; }
+  // True when the keyboard reports the releases of character keys (the terminal's key
+  // events): a chord then ends when its last key is released, with no time-out.
+  virtual bool key_events() { return false; }
+  // While wanted, releases come out of keyboard_reader() as the extended key scan::kKeyUp;
+  // take_key_up() then gives the released character (-1: none).
+  virtual void want_key_ups(bool on) { (void)on; }
+  virtual int take_key_up() { return -1; }
 };
 
 // State of braille key entry kept across calls.
