@@ -54,10 +54,9 @@ KeyEvent event_of(int e) {
 Key private_use_key(uint32_t code) {
   static constexpr char kKeypadText[] = "0123456789./*-+\r=,";
   if (code >= 57399 && code <= 57416) return Key::character(kKeypadText[code - 57399]);
-  static constexpr KeyName kKeypadNamed[] = {KeyName::kLeft, KeyName::kRight, KeyName::kUp,
-                                             KeyName::kDown, KeyName::kPgUp,  KeyName::kPgDn,
-                                             KeyName::kHome, KeyName::kEnd,   KeyName::kIns,
-                                             KeyName::kDel};
+  static constexpr KeyName kKeypadNamed[] = {
+      KeyName::kLeft, KeyName::kRight, KeyName::kUp,  KeyName::kDown, KeyName::kPgUp,
+      KeyName::kPgDn, KeyName::kHome,  KeyName::kEnd, KeyName::kIns,  KeyName::kDel};
   if (code >= 57417 && code <= 57426) return Key::named(kKeypadNamed[code - 57417]);
   return Key();  // modifier keys alone, media keys, F13 and up
 }
