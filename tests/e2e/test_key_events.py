@@ -1,0 +1,146 @@
+"""Six-key chords from key events: the editor on a pseudo-terminal that plays a terminal with
+the keyboard protocol (it answers the query and sends press, repeat and release events), and
+the same terminal without the protocol, where nothing changes."""
+import os
+import pty
+import select
+import signal
+import time
+import unittest
+
+from harness import TIMEOUT, Editor, HEADER_NEW
+
+ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm-256color")
+DOC = HEADER_NEW + b"AC\r\nEF\r\n"
+QUERY = b"\x1b[?u"
+PUSH = b"\x1b[>15u"
+POP = b"\x1b[<u"
+
+
+def press(code, event=1, final="u"):
+    """A key event: code 102 is f, 9 Tab, 27 Esc; ~ forms take their number."""
+    if event == 1:
+        return b"\x1b[%d%s" % (code, final.encode())
+    return b"\x1b[%d;1:%d%s" % (code, event, final.encode())
+
+
+def tap(code, final="u"):
+    return press(code, 1, final) + press(code, 3, final)
+
+
+class ProtocolTerminal:
+    """The editor's terminal: answers the query for key events (or, without the protocol, only
+    the device attributes, as xterm and tmux do) and keeps every byte the editor wrote."""
+
+    def __init__(self, ed, args, protocol=True):
+        self.protocol = protocol
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            os.chdir(ed.tmp)
+            os.execve(os.path.join(ed.bin, "haptolt"), ["haptolt"] + args, ENV)
+        self.seen = b""
+        self.answered = 0
+        self.settle()
+
+    def settle(self, quiet=0.5):
+        deadline = time.time() + TIMEOUT
+        last = time.time()
+        while time.time() < deadline and time.time() - last < quiet:
+            if select.select([self.master], [], [], 0.05)[0]:
+                try:
+                    data = os.read(self.master, 4096)
+                except OSError:
+                    return
+                self.seen += data
+                last = time.time()
+                while self.seen.count(QUERY) > self.answered:
+                    self.answered += 1
+                    os.write(self.master, (b"\x1b[?0u" if self.protocol else b"") + b"\x1b[?62;22c")
+
+    def send(self, *chunks, quiet=0.3):
+        for chunk in chunks:
+            os.write(self.master, chunk)
+            self.settle(quiet)
+
+    def wait(self, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            done, status = os.waitpid(self.pid, os.WNOHANG)
+            if done:
+                self.settle(0.05)
+                return status
+            self.settle(0.05)
+        os.kill(self.pid, signal.SIGKILL)
+        os.waitpid(self.pid, 0)
+        return None
+
+    def close(self):
+        os.close(self.master)
+
+    def flags_left_pushed(self):
+        return self.seen.rfind(PUSH) > self.seen.rfind(POP)
+
+
+class KeyEvents(unittest.TestCase):
+    def setUp(self):
+        self.ed = Editor("haptolt", files={"doc.bse": DOC})
+        self.addCleanup(self.ed.close)
+
+    def start(self, protocol=True, settings=b"-n1\r\n-a100\r\n"):
+        with open(os.path.join(self.ed.bin, "HAPTO.cfg"), "wb") as f:
+            f.write(settings)
+        term = ProtocolTerminal(self.ed, ["doc.bse"], protocol)
+        self.addCleanup(term.close)
+        return term
+
+    def save_and_end(self, term):
+        term.send(tap(9), tap(19, "~"), tap(27))  # Tab, F8, Esc
+        self.assertIsNotNone(term.wait(), term.seen[-600:].decode("utf-8", "replace"))
+
+    def test_a_chord_held_three_seconds_is_one_cell(self):
+        term = self.start()
+        self.assertIn(QUERY, term.seen)
+        self.assertIn(PUSH, term.seen)
+        term.send(tap(9))  # Tab: the line editor
+        # f down, three seconds (the time-out is 0.1 s), d down, repeats, both up: dots 1-2.
+        term.send(press(102), quiet=3.0)
+        term.send(press(100), press(100, 2), press(100, 2), press(102, 3), press(100, 3))
+        # Overlapping: s down, j down, s up, j up: dots 3-4 (the cell "\"" of 0x0C).
+        term.send(press(115) + press(106) + press(115, 3) + press(106, 3))
+        self.save_and_end(term)
+        self.assertEqual(self.ed.read("doc.bse"), HEADER_NEW + b"B/\r\nEF\r\n")
+        self.assertFalse(term.flags_left_pushed())
+        self.assertTrue(term.seen.endswith(POP) or POP in term.seen[-200:])
+
+    def test_the_flags_are_popped_on_every_way_out(self):
+        for name, sig in (("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP), ("end", None)):
+            with self.subTest(name):
+                term = self.start()
+                term.send(tap(9), press(102))  # a chord under way in the line editor
+                if sig is None:
+                    term.send(press(102, 3), tap(9), tap(27))
+                    term.send(b"n")
+                else:
+                    os.kill(term.pid, sig)
+                self.assertIsNotNone(term.wait())
+                self.assertIn(PUSH, term.seen)
+                self.assertFalse(term.flags_left_pushed(), term.seen[-80:])
+
+    def test_without_an_answer_nothing_changes(self):
+        term = self.start(protocol=False, settings=b"-n1\r\n")
+        self.assertIn(QUERY, term.seen)
+        self.assertNotIn(PUSH, term.seen)
+        term.send(b"\t", b"fd", b".")  # the dots, ended by "." as before
+        term.send(b"\t", b"\x1b[19~", b"\x1b")
+        self.assertIsNotNone(term.wait())
+        self.assertEqual(self.ed.read("doc.bse"), HEADER_NEW + b"BC\r\nEF\r\n")
+
+    def test_typed_code_entry_asks_nothing(self):
+        term = self.start(settings=b"")
+        self.assertNotIn(QUERY, term.seen)
+        term.send(b"\x1b")
+        self.assertIsNotNone(term.wait())
+
+
+if __name__ == "__main__":
+    unittest.main()
