@@ -28,6 +28,20 @@ def tap(code, final="u"):
     return press(code, 1, final) + press(code, 3, final)
 
 
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def wake_ups(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
+    return 0
+
+
 class ProtocolTerminal:
     """The editor's terminal: answers the query for key events (or, without the protocol, only
     the device attributes, as xterm and tmux do) and keeps every byte the editor wrote."""
@@ -134,6 +148,21 @@ class KeyEvents(unittest.TestCase):
         term.send(b"\t", b"\x1b[19~", b"\x1b")
         self.assertIsNotNone(term.wait())
         self.assertEqual(self.ed.read("doc.bse"), HEADER_NEW + b"BC\r\nEF\r\n")
+
+    def test_idle_with_key_events_uses_no_cpu_and_never_wakes(self):
+        term = self.start()
+        term.send(tap(9), press(102))  # the line editor, a chord under way
+        for where in ("chord held", "chord done"):
+            with self.subTest(where):
+                tick = os.sysconf("SC_CLK_TCK")
+                c0, w0 = cpu_ticks(term.pid), wake_ups(term.pid)
+                time.sleep(2)
+                c1, w1 = cpu_ticks(term.pid), wake_ups(term.pid)
+                self.assertEqual(w1 - w0, 0)
+                self.assertLessEqual((c1 - c0) * 1000 / tick, 10)
+            term.send(press(102, 3))
+        os.kill(term.pid, signal.SIGTERM)
+        self.assertIsNotNone(term.wait())
 
     def test_typed_code_entry_asks_nothing(self):
         term = self.start(settings=b"")
