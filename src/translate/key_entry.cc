@@ -194,6 +194,49 @@ int read_event_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& hos
   return finish_chord(st, d, result, chord.dots());
 }
 
+// The device's dot key events into the chord; true when it is complete (no dot key is down).
+bool take_device_keys(EventChord& chord, const Dictionaries& d, KeyEntryHost& host) {
+  bool press = false;
+  for (int c = host.next_device_key(&press); c >= 0; c = host.next_device_key(&press)) {
+    const uint8_t keys = chord_keys_of(d, 1, c);
+    if (press) {
+      chord.press(keys);
+    } else if (chord.release(keys)) {
+      return true;
+    }
+  }
+  // The key that opened the line editor may have gone up before its release was looked for.
+  return chord.under_way() && !host.device_keys_held();
+}
+
+// Key entry mode 3: the chord from the keyboard's device, the terminal's copies of the dot
+// keys ignored, its other keys with their meaning.
+int read_device_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
+  uint8_t& ext = host.ext_code();
+  EventChord chord;
+  chord.press(st.pending_pattern);
+  st.pending_pattern = 0;
+  host.want_key_ups(true);
+  int result = 0;
+  for (;;) {
+    if (take_device_keys(chord, d, host)) break;
+    if (!host.key_waiting() && !host.wait_key_or_dots()) continue;
+    const int k = host.keyboard_reader();
+    if (ext == scan::kRedraw) {
+      st.pending_pattern = chord.dots();
+      host.want_key_ups(false);
+      return 0;
+    }
+    if (ext == 0 && chord_keys_of(d, 1, k) != 0 && writes_braille(host.screen_mode())) continue;
+    result = key_lookup(d, static_cast<uint8_t>(k), 1, st.pending_pattern);
+    break;
+  }
+  host.want_key_ups(false);
+  if (result == 0 && chord.space()) result = ' ';
+  if (result == 0 && chord.dots() != 0) result = '.';
+  return finish_chord(st, d, result, chord.dots());
+}
+
 }  // namespace
 
 int read_cell_key(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
@@ -203,6 +246,9 @@ int read_cell_key(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) 
   if (host.key_entry_mode() == 0) return read_typed_cell(st, d, host);
   if (host.key_events() && !host.device_polled() && writes_braille(host.screen_mode())) {
     return read_event_chord(st, d, host);
+  }
+  if (host.dot_device() && !host.device_polled() && writes_braille(host.screen_mode())) {
+    return read_device_chord(st, d, host);
   }
   return read_chord(st, d, host);
 }

@@ -54,7 +54,7 @@ class EventHost : public KeyEntryHost {
   }
   int16_t screen_mode() override { return 3; }
   uint8_t& ext_code() override { return ext; }
-  int key_entry_mode() override { return 1; }
+  int key_entry_mode() override { return entry_mode; }
   int32_t chord_timeout() override { return 500; }  // never used with key events
   bool key_events() override { return true; }
   void want_key_ups(bool on) override { wanted = on; }
@@ -64,6 +64,7 @@ class EventHost : public KeyEntryHost {
   uint8_t ext = 0;
   int key_up = -1;
   bool wanted = false;
+  int entry_mode = 1;
 };
 
 // f d s j k l are dots 1-6.
@@ -143,6 +144,85 @@ TEST(EventChord, AnExtendedKeyIsLeftToTheCaller) {
   EXPECT_EQ(read_cell_key(st, d, host), 0);
   EXPECT_EQ(host.ext, scan::kLeft);
   EXPECT_EQ(st.entered_cell, 0);
+}
+
+// Key entry mode 3: "+f" and "-f" are the device's press and release of f; other characters
+// come from the terminal (which also gives the dot keys' characters, to be ignored).
+class DeviceDotsHost : public EventHost {
+ public:
+  explicit DeviceDotsHost(std::string script) : EventHost("") {
+    entry_mode = 3;
+    for (size_t i = 0; i < script.size(); ++i) {
+      if ((script[i] == '+' || script[i] == '-') && i + 1 < script.size()) {
+        steps.push_back({true, script[i] == '+', static_cast<unsigned char>(script[i + 1])});
+        ++i;
+      } else {
+        steps.push_back({false, false, static_cast<unsigned char>(script[i])});
+      }
+    }
+  }
+  int keyboard_reader() override {
+    ext = 0;
+    if (steps.empty() || steps.front().device) return 0x1B;
+    const int c = steps.front().c;
+    steps.pop_front();
+    return c;
+  }
+  bool key_waiting() override { return steps.empty() || !steps.front().device; }
+  bool key_events() override { return false; }
+  bool dot_device() override { return true; }
+  int next_device_key(bool* press) override {
+    if (steps.empty() || !steps.front().device) return -1;
+    const Step s = steps.front();
+    steps.pop_front();
+    held = s.press ? held + 1 : held - 1;
+    *press = s.press;
+    return s.c;
+  }
+  bool device_keys_held() override { return held > 0; }
+  bool wait_key_or_dots() override { return key_waiting(); }
+
+  struct Step {
+    bool device;
+    bool press;
+    int c;
+  };
+  std::deque<Step> steps;
+  int held = 0;
+};
+
+TEST(DeviceChord, TheDevicesReleasesEndTheChord) {
+  struct Case {
+    const char* name;
+    const char* script;
+    uint8_t pattern;
+    int result;
+    size_t left;
+  };
+  for (const Case& c :
+       {Case{"TwoDotsWithTheTerminalsCopies", "+ff+dd-f-d", 0x30, '.', 0},
+        Case{"AllSix", "+f+d+s+j+k+l-l-k-j-s-d-f", 0x3F, '.', 0},
+        Case{"AnotherTerminalKey", "+fx", 0x20, 'x', 0}, Case{"SpaceBarAlone", "+  - ", 0, 0, 0},
+        Case{"OnlyTheFirstChord", "+f-f+d-d", 0x20, '.', 2}}) {
+    SCOPED_TRACE(c.name);
+    const Dictionaries d = dictionaries();
+    DeviceDotsHost host(c.script);
+    KeyEntryState st;
+    const int got = read_cell_key(st, d, host);
+    EXPECT_EQ(got, c.result);
+    EXPECT_EQ(st.entered_cell, c.pattern ? test::kNabcc[c.pattern] : 0);
+    EXPECT_EQ(host.steps.size(), c.left);
+  }
+}
+
+TEST(DeviceChord, AnOpeningKeyAlreadyUpEndsTheChordAtOnce) {
+  const Dictionaries d = dictionaries();
+  DeviceDotsHost host("x");  // f went up before the line editor looked
+  KeyEntryState st;
+  st.pending_pattern = 0x20;
+  EXPECT_EQ(read_cell_key(st, d, host), '.');
+  EXPECT_EQ(st.entered_cell, test::kNabcc[0x20]);
+  EXPECT_EQ(host.steps.size(), 1u);
 }
 
 TEST(EventChord, HeldAndReleasedKeysAreTracked) {
