@@ -292,6 +292,7 @@ void KeyDecoder::finish(uint8_t final) {
     }
   }
   if (digits || count > 0) ++count;
+  if (count > 2) return;  // more parameters than any key form of ours
   Key key;
   if (intro == State::kCsi && (final == '~' || final == '^' || final == '$' || final == '@')) {
     bool ctrl = final == '^' || final == '@' || (count >= 2 && has_ctrl(p[1]));

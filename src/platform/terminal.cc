@@ -237,6 +237,7 @@ int Terminal::enter_raw() {
   g_guard.suspended = 0;
   g_guard.mode = kRaw;
   const int r = apply(raw_from(saved_));
+  g_guard.events_wanted = key_events_ ? 1 : 0;
   push_key_events();
   return r;
 }
@@ -269,7 +270,9 @@ int Terminal::suspend() {
 }
 
 void Terminal::set_key_events(bool on) {
-  if (!tty_ || g_guard.fd != in_fd_) return;
+  if (!tty_) return;
+  key_events_ = on;
+  if (!g_guard.armed || g_guard.fd != in_fd_) return;  // raw mode pushes them
   g_guard.events_wanted = on ? 1 : 0;
   if (!on) {
     pop_key_events();

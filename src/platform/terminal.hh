@@ -56,6 +56,7 @@ class Terminal {
   int in_fd_;
   int out_fd_;
   bool tty_ = false;
+  bool key_events_ = false;
   termios saved_{};
 };
 

@@ -4,7 +4,9 @@ the same terminal without the protocol, where nothing changes."""
 import os
 import pty
 import select
+import shutil
 import signal
+import subprocess
 import time
 import unittest
 
@@ -173,3 +175,92 @@ class KeyEvents(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def free_display():
+    for n in range(90, 140):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return n
+    return None
+
+
+@unittest.skipUnless(shutil.which("kitty"), "kitty is not installed (scripts/install-test-deps)")
+@unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xdotool"),
+                     "Xvfb or xdotool is not installed (scripts/install-test-deps)")
+class RealKitty(unittest.TestCase):
+    """The editor in a real kitty under Xvfb, with software rendering; xdotool's keydown and
+    keyup press and release the keys at chosen moments."""
+
+    def setUp(self):
+        self.ed = Editor("haptolt", files={"doc.bse": DOC},
+                         settings=b"-n1\r\n-a100\r\n")
+        self.addCleanup(self.ed.close)
+        n = free_display()
+        if n is None:
+            self.skipTest("no free X display number")
+        self.env = dict(os.environ, DISPLAY=":%d" % n, LIBGL_ALWAYS_SOFTWARE="1",
+                        LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1024x768x24",
+                                      "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.addCleanup(self.stop, self.xvfb)
+        deadline = time.time() + TIMEOUT
+        while not os.path.exists("/tmp/.X11-unix/X%d" % n):
+            if time.time() > deadline or self.xvfb.poll() is not None:
+                self.skipTest("Xvfb did not start")
+            time.sleep(0.05)
+
+    def stop(self, proc):
+        if proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True,
+                              text=True, timeout=TIMEOUT)
+
+    def test_a_chord_typed_in_kitty_ends_when_its_keys_go_up(self):
+        title = "hapto-kitty-%d" % os.getpid()
+        script = "cd %s && exec %s doc.bse" % (self.ed.tmp, os.path.join(self.ed.bin, "haptolt"))
+        kitty = subprocess.Popen(["kitty", "--config", "NONE", "--title", title,
+                                  "-o", "update_check_interval=0", "sh", "-c", script],
+                                 env=self.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        self.addCleanup(self.stop, kitty)
+        window = None
+        deadline = time.time() + TIMEOUT
+        while window is None and time.time() < deadline:
+            found = self.xdotool("search", "--name", title).stdout.split()
+            window = found[0] if found else None
+            if kitty.poll() is not None:
+                self.skipTest("kitty did not start here (no OpenGL under Xvfb?)")
+            time.sleep(0.2)
+        if window is None:
+            self.skipTest("kitty opened no window")
+        # The work file shows the editor has started and asked its question.
+        work = os.path.join(self.ed.bin, "HAPTO.tnj")
+        while not os.path.exists(work) and time.time() < deadline:
+            time.sleep(0.1)
+        time.sleep(1.5)
+        self.xdotool("windowfocus", "--sync", window)
+        steps = [("key", "Tab"), ("keydown", "f"), ("sleep", 2), ("keydown", "d"),
+                 ("keyup", "f"), ("keyup", "d"), ("keydown", "s"), ("keydown", "j"),
+                 ("keyup", "s"), ("keyup", "j"), ("key", "Tab"), ("key", "F8"),
+                 ("key", "Escape")]
+        for what, arg in steps:
+            if what == "sleep":
+                time.sleep(arg)
+            else:
+                self.xdotool(what, arg)
+                time.sleep(0.4)
+        try:
+            kitty.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.fail("the editor did not end in kitty")
+        # Dots 1-2 held 2 s past a 0.1 s time-out: one cell; then dots 3-4.
+        self.assertEqual(self.ed.read("doc.bse"), HEADER_NEW + b"B/\r\nEF\r\n")
