@@ -172,8 +172,8 @@ int read_event_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& hos
   for (;;) {
     const int k = host.keyboard_reader();
     if (ext == scan::kKeyUp) {
+      ext = 0;  // no key for the caller
       if (chord.release(chord_keys_of(d, mode, host.take_key_up()))) break;
-      ext = 0;
       continue;
     }
     if (ext == scan::kRedraw) {

@@ -161,6 +161,9 @@ TEST_F(TerminalTest, KeyEventFlagsArePoppedOnEveryWayOutAndPushedOnReturn) {
 TEST_F(TerminalTest, KeyEventFlagsArePoppedBySignalsAndPushedAfterAStop) {
   pid_t pid = fork();
   if (pid == 0) {
+    // A group of its own whose parent is in another: a stop signal to an orphaned group (as a
+    // test runner may leave it) would be discarded.
+    setpgid(0, 0);
     Terminal* terminal = new Terminal(slave_, slave_);
     if (terminal->enter_raw() != 0) _exit(99);
     terminal->set_key_events(true);

@@ -114,6 +114,7 @@ TEST_P(EventChordOrder, GivesTheCell) {
   EXPECT_EQ(st.end_key, c.end_key);
   EXPECT_EQ(host.events.size(), c.left);
   EXPECT_FALSE(host.wanted);
+  EXPECT_NE(host.ext, scan::kKeyUp);  // a release is never a key for the caller
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, EventChordOrder, ::testing::ValuesIn(kCases),
