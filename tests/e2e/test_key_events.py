@@ -10,7 +10,7 @@ import subprocess
 import time
 import unittest
 
-from harness import TIMEOUT, Editor, HEADER_NEW
+from harness import TIMEOUT, Editor, HEADER_NEW, catalogue_message, visible_parts
 
 ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm-256color")
 DOC = HEADER_NEW + b"AC\r\nEF\r\n"
@@ -165,6 +165,19 @@ class KeyEvents(unittest.TestCase):
             term.send(press(102, 3))
         os.kill(term.pid, signal.SIGTERM)
         self.assertIsNotNone(term.wait())
+
+    def test_the_settings_summary_says_how_chords_end(self):
+        for protocol, shown, not_shown in ((True, 282, 283), (False, 283, 282)):
+            with self.subTest(protocol=protocol):
+                term = self.start(protocol=protocol)
+                key = tap(15, "~") if protocol else b"\x1b[15~"  # F5: the settings screen
+                term.send(key, tap(32) if protocol else b" ")
+                text = term.seen.decode("utf-8", "replace")
+                for part in visible_parts(catalogue_message(shown)):
+                    self.assertIn(part.strip(), text)
+                self.assertNotIn(visible_parts(catalogue_message(not_shown))[0].strip(), text)
+                os.kill(term.pid, signal.SIGTERM)
+                self.assertIsNotNone(term.wait())
 
     def test_typed_code_entry_asks_nothing(self):
         term = self.start(settings=b"")
