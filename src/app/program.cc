@@ -493,6 +493,7 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
   if (started && open_document(ed, argc, argv) != 0) started = false;
 
   if (started) {
+    choose_key_events(ed);
     for (;;) {
       if (!screen_mode_loop(ed) || !end_of_loop(ed)) break;
     }

@@ -29,6 +29,8 @@ inline constexpr uint8_t kBackspace = 0x08;
 // No key at all: the terminal changed its size and the current screen is to be drawn again.
 // The terminal keyboard reports it in the extended-key form so that it reaches the screens.
 inline constexpr uint8_t kRedraw = 0xFE;
+// No key either: a character key was released while key events are on.
+inline constexpr uint8_t kKeyUp = 0xFD;
 }  // namespace scan
 
 }  // namespace hapto

@@ -43,6 +43,7 @@ constexpr KeyRow kKeyTable[] = {
     {KeyName::kDel, true, scan::kCtrlDel, "Ctrl+Del"},
     {KeyName::kBackspace, false, scan::kBackspace, "Backspace"},
     {KeyName::kRedraw, false, scan::kRedraw, "Redraw"},
+    {KeyName::kKeyUp, false, scan::kKeyUp, "KeyUp"},
 };
 
 const KeyRow* row_of(const Key& k) {

@@ -32,7 +32,12 @@ enum class KeyName : uint8_t {
   kBackspace,
   // No key at all: the terminal changed its size and the current screen is to be drawn again.
   kRedraw,
+  // No key either: a character key went up (key events on); the key entry reader asks which.
+  kKeyUp,
 };
+
+// What a key did, where the keyboard reports it (the terminal's key events, an input device).
+enum class KeyEvent : uint8_t { kPress, kRepeat, kRelease };
 
 // One key as the editor reads it: a character byte (in the terminal's encoding; control
 // characters such as Enter, Esc and Tab included), or a named key with its modifier.

@@ -174,6 +174,14 @@ inline constexpr int kOutputNoTerminal = 230;    // standard output is no termin
 inline constexpr int kOtherEditor = 231;         // %s %ld %s %s: program, process, terminal, folder
 inline constexpr int kOtherEditorUnknown = 232;  // %s: the folder
 // Output screen E to PEF, and C to a printer.
+// Six-key entry's chord ends: the terminal's key events, the console's keyboard device.
+inline constexpr int kKeyEntryMode3 = 280;     // the notice of key entry mode 3
+inline constexpr int kSummaryKeyEntry3 = 281;  // its summary line
+inline constexpr int kSummaryKeyEvents = 282;
+inline constexpr int kSummaryNoKeyEvents = 283;
+inline constexpr int kSummaryInputDevice = 284;  // %s: the device
+inline constexpr int kSummaryNoInputDevice = 285;
+inline constexpr int kInputDeviceRefused = 286;
 inline constexpr int kExportTooWide = 290;  // %d %d: page and line wider than the format
 inline constexpr int kPrintRefused = 291;   // %d %d: page and line of the bad place
 inline constexpr int kPrintFailed = 292;    // the temporary file for the spooler

@@ -1,5 +1,7 @@
 #include "context/editor.hh"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -55,6 +57,52 @@ int EditorKeyHost::key_entry_mode() {
 }
 int32_t EditorKeyHost::chord_timeout() {
   return ed_.settings.chord_timeout;
+}
+bool EditorKeyHost::key_events() {
+  const int m = ed_.settings.key_entry_mode;
+  return (m == 1 || m == 2) && ed_.kbd.key_events();
+}
+void EditorKeyHost::want_key_ups(bool on) {
+  ed_.kbd.want_key_ups(on);
+  ed_.reading_chord = on;
+}
+bool EditorKeyHost::dot_device() {
+  return ed_.settings.key_entry_mode == 3 && ed_.dot_keys.is_open();
+}
+int EditorKeyHost::next_device_key(bool* press) {
+  DotKeyEvent k;
+  if (!ed_.dot_keys.next(&k)) {
+    ed_.dot_keys.read_waiting();
+    if (!ed_.dot_keys.next(&k)) return -1;
+  }
+  *press = k.press;
+  return k.character;
+}
+bool EditorKeyHost::device_keys_held() {
+  return ed_.dot_keys.any_held();
+}
+bool EditorKeyHost::wait_key_or_dots() {
+  return ed_.kbd.wait_key_or(ed_.dot_keys.fd(), POLLIN);
+}
+int EditorKeyHost::take_key_up() {
+  return ed_.kbd.take_key_up();
+}
+
+void choose_key_events(Editor& ed) {
+  const int m = ed.settings.key_entry_mode;
+  if (m == 1 || m == 2) {
+    ed.kbd.start_key_events();
+  } else {
+    ed.kbd.stop_key_events();
+  }
+  if (m != 3) {
+    ed.dot_keys.close();
+  } else if (!ed.dot_keys.is_open() &&
+             ed.dot_keys.open_keyboard() == InputDevice::Opened::kRefused &&
+             !ed.dot_keys_refusal_said) {
+    ed.dot_keys_refusal_said = true;
+    ed.show_message(msg::kInputDeviceRefused);
+  }
 }
 
 template <class Write>
@@ -145,6 +193,12 @@ void Editor::pass_line_end(unsigned char ending) {
 
 Key Editor::read_key() {
   flush_frame();
+  if (dot_keys.is_open() && !reading_chord) {
+    // The device's keys before this one were meant for another screen.
+    dot_keys.read_waiting();
+    for (DotKeyEvent k; dot_keys.next(&k);) {
+    }
+  }
   const int c = kbd.read_byte();
   // The terminal's Backspace arrives as DEL or BS.
   if (c == 0x7F || c == 0x08) return Key::named(KeyName::kBackspace);

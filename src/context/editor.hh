@@ -26,6 +26,7 @@
 #include "platform/clock.hh"
 #include "platform/command_runner.hh"
 #include "platform/console.hh"
+#include "platform/input_device.hh"
 #include "platform/keyboard.hh"
 #include "platform/row_watch.hh"
 #include "translate/dictionary.hh"
@@ -53,6 +54,13 @@ class EditorKeyHost : public KeyEntryHost {
   uint8_t& ext_code() override;
   int key_entry_mode() override;
   int32_t chord_timeout() override;
+  bool key_events() override;
+  void want_key_ups(bool on) override;
+  int take_key_up() override;
+  bool dot_device() override;
+  int next_device_key(bool* press) override;
+  bool device_keys_held() override;
+  bool wait_key_or_dots() override;
 
  private:
   Editor& ed_;
@@ -87,6 +95,11 @@ struct Editor {
   ReadingState reading;
   KeyEntryState keys;
   EditorKeyHost key_host;
+  // Key entry mode 3: the console keyboard's device, for the dot keys' releases. Its events
+  // are dropped whenever another key is awaited, so only a chord's own reach the chord.
+  InputDevice dot_keys;
+  bool dot_keys_refusal_said = false;
+  bool reading_chord = false;
   Document doc;
   Journal journal;  // the undo history of the work file
 
@@ -196,5 +209,9 @@ struct Editor {
   ShellCommandRunner shell_{kbd, &con};
   CommandRunner* commands_ = &shell_;
 };
+
+// Key events on for six-key entry (when the terminal has them), the keyboard's device for
+// mode 3 (refused: said once, and the time-out ends chords), neither for typed codes.
+void choose_key_events(Editor& ed);
 
 }  // namespace hapto

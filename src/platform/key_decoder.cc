@@ -1,6 +1,8 @@
 #include "platform/key_decoder.hh"
 
+#include "common/constants.hh"
 #include "common/key.hh"
+#include "platform/key_protocol.hh"
 
 namespace hapto {
 namespace {
@@ -98,6 +100,11 @@ Key look_up(uint8_t intro, uint8_t final, int number, bool ctrl) {
     }
   }
   return Key();
+}
+
+// The protocol's legacy forms are CSI forms.
+Key legacy_csi(uint8_t final, int number, bool ctrl) {
+  return look_up(kCsi, final, number, ctrl);
 }
 
 // An xterm modifier parameter is 1 + a bit set (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
@@ -267,6 +274,7 @@ void KeyDecoder::finish(uint8_t final) {
   State intro = state_;
   state_ = State::kGround;
   if (malformed_) return;
+  if (intro == State::kCsi && finish_protocol(final)) return;
   // Up to two decimal parameters separated by ";"; anything else is not a key form.
   int p[2] = {0, 0};
   int count = 0;
@@ -284,6 +292,7 @@ void KeyDecoder::finish(uint8_t final) {
     }
   }
   if (digits || count > 0) ++count;
+  if (count > 2) return;  // more parameters than any key form of ours
   Key key;
   if (intro == State::kCsi && (final == '~' || final == '^' || final == '$' || final == '@')) {
     bool ctrl = final == '^' || final == '@' || (count >= 2 && has_ctrl(p[1]));
@@ -295,6 +304,63 @@ void KeyDecoder::finish(uint8_t final) {
     key = look_up(intro == State::kCsi ? kCsi : kSs3, final, 0, has_ctrl(modifier));
   }
   emit_key(key);
+}
+
+bool KeyDecoder::finish_protocol(uint8_t final) {
+  KeyStroke k;
+  const std::string_view params(params_, static_cast<size_t>(param_len_));
+  switch (decode_protocol(params, final, legacy_csi, &k)) {
+    case ProtocolForm::kNotProtocol:
+      return false;
+    case ProtocolForm::kIgnored:
+      return true;
+    case ProtocolForm::kFlagsReply:
+      flags_reply_ = true;
+      return true;
+    case ProtocolForm::kAttributes:
+      attributes_ = true;
+      return true;
+    case ProtocolForm::kStroke:
+      break;
+  }
+  const bool character = k.key.is_character() && k.key.character() >= 0x20;
+  if (k.event == KeyEvent::kRelease) {
+    // Only a character key's release makes a chord; other keys act when pressed.
+    if (key_ups_ && character) {
+      emit_key(Key::named(KeyName::kKeyUp));
+      key_ups_queue_.push_back(k.key.character());
+    }
+    return true;
+  }
+  if (k.event == KeyEvent::kRepeat && key_ups_ && character) return true;
+  if (k.text != 0) {
+    emit_text(k.text);
+  } else {
+    emit_key(k.key);
+  }
+  return true;
+}
+
+int KeyDecoder::take_key_up() {
+  if (key_ups_queue_.empty()) return -1;
+  const int c = key_ups_queue_.front();
+  key_ups_queue_.pop_front();
+  return c;
+}
+
+void KeyDecoder::emit_text(uint32_t code) {
+  if (code < 0x800) {
+    out_.push_back(static_cast<uint8_t>(0xC0 | (code >> 6)));
+  } else {
+    if (code < 0x10000) {
+      out_.push_back(static_cast<uint8_t>(0xE0 | (code >> 12)));
+    } else {
+      out_.push_back(static_cast<uint8_t>(0xF0 | (code >> 18)));
+      out_.push_back(static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F)));
+    }
+    out_.push_back(static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F)));
+  }
+  out_.push_back(static_cast<uint8_t>(0x80 | (code & 0x3F)));
 }
 
 void KeyDecoder::emit_key(Key key) {

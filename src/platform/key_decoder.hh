@@ -29,12 +29,24 @@ class KeyDecoder {
   int next_key();
   // The decoded bytes not yet taken (read_line takes typed-ahead characters from here).
   std::deque<uint8_t>& queue() { return out_; }
+  const std::deque<uint8_t>& queue() const { return out_; }
+
+  // Key events on (the terminal's keyboard protocol is pushed and chords are read from it): a
+  // character key's release comes out as the extended key scan::kKeyUp, its character kept for
+  // take_key_up(); its repeats are dropped. Off: releases are dropped, repeats are presses.
+  void set_key_ups(bool on) { key_ups_ = on; }
+  // The character of the oldest release not yet taken, -1 when none.
+  int take_key_up();
+  // Replies to the protocol query seen since the last clear_replies().
+  bool flags_reply_seen() const { return flags_reply_; }
+  bool attributes_seen() const { return attributes_; }
+  void clear_replies() { flags_reply_ = attributes_ = false; }
 
  private:
   // kString: inside a terminal's string reply (OSC, DCS, APC, PM, SOS), up to BEL or ESC \;
   // kStringEsc: an ESC inside one.
   enum class State { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxFn, kString, kStringEsc };
-  static constexpr int kMaxParams = 16;
+  static constexpr int kMaxParams = 32;
 
   void ground(uint8_t byte);
   void after_escape(uint8_t byte);
@@ -42,6 +54,9 @@ class KeyDecoder {
   void start_sequence(State s);
   void finish(uint8_t final);
   void emit_key(Key key);
+  // True when the protocol's forms took the sequence.
+  bool finish_protocol(uint8_t final);
+  void emit_text(uint32_t code);
 
   State state_ = State::kGround;
   char params_[kMaxParams] = {};
@@ -50,6 +65,10 @@ class KeyDecoder {
   uint8_t string_intro_ = 0;  // the byte after ESC that opened the string
   bool string_body_ = false;  // a byte of the string came after its intro
   std::deque<uint8_t> out_;
+  std::deque<uint8_t> key_ups_queue_;
+  bool key_ups_ = false;
+  bool flags_reply_ = false;
+  bool attributes_ = false;
 };
 
 }  // namespace hapto

@@ -47,6 +47,16 @@ class Keyboard {
   // Puts the terminal into its normal state (for a command) and back.
   virtual void suspend() {}
   virtual void resume() {}
+  // Asks the terminal for key events (its keyboard protocol), once; true when they are on.
+  // Without an answer nothing changes.
+  virtual bool start_key_events() { return false; }
+  virtual void stop_key_events() {}
+  virtual bool key_events() const { return false; }
+  // While wanted (and key events are on), a character key's release is read as the extended
+  // key scan::kKeyUp, and take_key_up() then gives its character (-1: none). Unwanted
+  // releases are dropped when read and never count as waiting keys.
+  virtual void want_key_ups(bool on) { (void)on; }
+  virtual int take_key_up() { return -1; }
 };
 
 }  // namespace hapto

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "platform/key_protocol.hh"
+
 namespace hapto {
 namespace {
 
@@ -20,7 +22,11 @@ struct Guard {
   volatile sig_atomic_t mode = kSaved;
   volatile sig_atomic_t suspended = 0;
   volatile sig_atomic_t hangup = 0;  // the hang-up signal received, 0 = none
+  // The keyboard protocol's flags: wanted in raw mode, and pushed on the terminal now.
+  volatile sig_atomic_t events_wanted = 0;
+  volatile sig_atomic_t events_pushed = 0;
   int fd = -1;
+  int out_fd = -1;
   int wake[2] = {-1, -1};  // written by the hang-up handler, polled beside the input
   termios saved{};
   termios raw{};
@@ -34,8 +40,33 @@ void set_mode(int fd, const termios& t) {
   }
 }
 
+// Writes a protocol sequence whole (only write(): the signal handlers call this).
+void write_all(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (fd >= 0 && done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a terminal gone takes no more
+    done += static_cast<size_t>(n);
+  }
+}
+
+void pop_key_events() {
+  if (!g_guard.events_pushed) return;
+  g_guard.events_pushed = 0;
+  write_all(g_guard.out_fd, key_protocol::kPop);
+}
+
+void push_key_events() {
+  if (g_guard.events_pushed || !g_guard.events_wanted) return;
+  g_guard.events_pushed = 1;
+  write_all(g_guard.out_fd, key_protocol::kPush);
+}
+
 void restore_saved() {
-  if (g_guard.armed) set_mode(g_guard.fd, g_guard.saved);
+  if (!g_guard.armed) return;
+  pop_key_events();
+  set_mode(g_guard.fd, g_guard.saved);
 }
 
 void restore_at_exit() {
@@ -109,7 +140,10 @@ extern "C" void on_continue(int) {
   // Back from a stop: take the terminal again, and be ready for the next stop.
   install(SIGTSTP, on_stop_signal, false);
   if (g_guard.armed && !g_guard.suspended) {
-    if (g_guard.mode == kRaw) set_mode(g_guard.fd, g_guard.raw);
+    if (g_guard.mode == kRaw) {
+      set_mode(g_guard.fd, g_guard.raw);
+      push_key_events();
+    }
     if (g_guard.mode == kLine) set_mode(g_guard.fd, g_guard.line);
   }
   errno = saved_errno;
@@ -186,6 +220,7 @@ int Terminal::apply(const termios& t) {
     install_hooks();
     g_guard.armed = 0;
     g_guard.fd = in_fd_;
+    g_guard.out_fd = out_fd_;
     g_guard.saved = saved_;
     g_guard.raw = raw_from(saved_);
     g_guard.line = line_from(saved_);
@@ -201,18 +236,23 @@ int Terminal::enter_raw() {
   if (!tty_) return 1;
   g_guard.suspended = 0;
   g_guard.mode = kRaw;
-  return apply(raw_from(saved_));
+  const int r = apply(raw_from(saved_));
+  g_guard.events_wanted = key_events_ ? 1 : 0;
+  push_key_events();
+  return r;
 }
 
 int Terminal::enter_line() {
   if (!tty_) return 1;
   g_guard.suspended = 0;
   g_guard.mode = kLine;
+  pop_key_events();  // a typed line is read as plain text
   return apply(line_from(saved_));
 }
 
 int Terminal::restore() {
   if (!tty_) return 1;
+  if (g_guard.fd == in_fd_) pop_key_events();
   int r = apply(saved_);
   if (g_guard.fd == in_fd_) {
     g_guard.armed = 0;
@@ -225,7 +265,20 @@ int Terminal::suspend() {
   if (!tty_) return 1;
   g_guard.suspended = 1;
   g_guard.mode = kSaved;
+  pop_key_events();
   return apply(saved_);
+}
+
+void Terminal::set_key_events(bool on) {
+  if (!tty_) return;
+  key_events_ = on;
+  if (!g_guard.armed || g_guard.fd != in_fd_) return;  // raw mode pushes them
+  g_guard.events_wanted = on ? 1 : 0;
+  if (!on) {
+    pop_key_events();
+  } else if (g_guard.mode == kRaw) {
+    push_key_events();
+  }
 }
 
 int Terminal::resume() {

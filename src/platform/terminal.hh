@@ -45,6 +45,10 @@ class Terminal {
   // Normal state while a command runs; Ctrl+C then stops the command, not the editor.
   int suspend();
   int resume();
+  // The keyboard protocol's flags: pushed (now, and again on every return to raw mode) or
+  // popped. They are popped on every way out that restores the terminal (the line mode, a
+  // suspension, restore(), exit, the fatal and stop signals) and pushed again after a stop.
+  void set_key_events(bool on);
 
  private:
   int apply(const termios& t);
@@ -52,6 +56,7 @@ class Terminal {
   int in_fd_;
   int out_fd_;
   bool tty_ = false;
+  bool key_events_ = false;
   termios saved_{};
 };
 

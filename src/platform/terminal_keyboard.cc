@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "common/constants.hh"
+#include "platform/key_protocol.hh"
 
 namespace hapto {
 namespace {
@@ -210,7 +211,64 @@ bool TerminalKeyboard::key_waiting() {
   return wait_key(0);
 }
 
+bool TerminalKeyboard::has_visible_key() const {
+  const auto& q = decoder_.queue();
+  for (size_t i = 0; i < q.size(); i += 2) {
+    if (want_key_ups_ || q[i] != 0 || i + 1 >= q.size() || q[i + 1] != scan::kKeyUp) return true;
+  }
+  return false;
+}
+
+void TerminalKeyboard::drop_key_ups() {
+  auto& q = decoder_.queue();
+  while (!want_key_ups_ && q.size() >= 2 && q[0] == 0 && q[1] == scan::kKeyUp) {
+    q.pop_front();
+    q.pop_front();
+    decoder_.take_key_up();
+  }
+}
+
+int TerminalKeyboard::take_key_up() {
+  const int c = last_key_up_;
+  last_key_up_ = -1;
+  return c;
+}
+
+bool TerminalKeyboard::start_key_events() {
+  if (!events_asked_ && terminal_.is_tty() && !at_end_) {
+    events_asked_ = true;
+    if (console_ != nullptr) console_->flush();
+    decoder_.clear_replies();
+    const std::string_view q = key_protocol::kQuery;
+    if (::write(terminal_.out_fd(), q.data(), q.size()) == static_cast<ssize_t>(q.size())) {
+      // Keys typed meanwhile stay decoded; only the answers are looked for.
+      const long deadline = monotonic_ms() + kQueryWaitMs;
+      while (!decoder_.flags_reply_seen() && !decoder_.attributes_seen() && !at_end_) {
+        const long rest = deadline - monotonic_ms();
+        if (rest <= 0) break;
+        fill(static_cast<int>(rest));
+        if (decoder_.pending() && !fill(KeyDecoder::kEscapeWaitMs)) decoder_.timeout();
+      }
+      events_answered_ = decoder_.flags_reply_seen();
+    }
+  }
+  if (events_answered_ && !events_on_) {
+    events_on_ = true;
+    decoder_.set_key_ups(true);
+    terminal_.set_key_events(true);
+  }
+  return events_on_;
+}
+
+void TerminalKeyboard::stop_key_events() {
+  if (!events_on_) return;
+  events_on_ = false;
+  decoder_.set_key_ups(false);
+  terminal_.set_key_events(false);
+}
+
 int TerminalKeyboard::read_byte() {
+  drop_key_ups();
   while (!ready()) {
     if (resized_) {
       resized_ = false;
@@ -219,8 +277,11 @@ int TerminalKeyboard::read_byte() {
       break;
     }
     wait_key(-1);
+    drop_key_ups();
   }
   int k = decoder_.next_key();
+  if (after_zero_ && k == scan::kKeyUp) last_key_up_ = decoder_.take_key_up();
+  after_zero_ = !after_zero_ && k == 0;
   return k >= 0 ? k : 0x1B;
 }
 
@@ -230,6 +291,7 @@ bool TerminalKeyboard::take_queued(std::string& line) {
     uint8_t k = q.front();
     q.pop_front();
     if (k == 0) {
+      if (!q.empty() && q.front() == scan::kKeyUp) decoder_.take_key_up();
       if (!q.empty()) q.pop_front();  // an extended key has no place in a line
     } else if (k == '\r' || k == '\n') {
       if (k == '\r' && !q.empty() && q.front() == '\n') q.pop_front();

@@ -29,6 +29,14 @@ class TerminalKeyboard : public Keyboard {
   int read_line(std::string& out, int max_chars) override;
   void suspend() override;
   void resume() override;
+  bool start_key_events() override;
+  void stop_key_events() override;
+  bool key_events() const override { return events_on_; }
+  void want_key_ups(bool on) override { want_key_ups_ = on; }
+  int take_key_up() override;
+
+  // How long the query for key events waits for the terminal's answer.
+  static constexpr int kQueryWaitMs = 500;
 
   // True once the input has ended (the terminal is gone, or a hang-up signal came); every read
   // then gives ESC.
@@ -36,7 +44,11 @@ class TerminalKeyboard : public Keyboard {
   bool is_terminal() const override { return terminal_.is_tty(); }
 
  private:
-  bool ready() const { return at_end_ || decoder_.has_key(); }
+  bool ready() const { return at_end_ || has_visible_key(); }
+  // A key is decoded that is not an unwanted release.
+  bool has_visible_key() const;
+  // Drops unwanted releases at the front of the decoded keys.
+  void drop_key_ups();
   // Another descriptor watched beside the input, and what came on it.
   struct Other {
     int fd = -1;
@@ -59,6 +71,13 @@ class TerminalKeyboard : public Keyboard {
   KeyDecoder decoder_;
   bool at_end_ = false;
   bool resized_ = false;  // a resize not yet reported
+  // Key events: asked for once; on when the terminal answered.
+  bool events_asked_ = false;
+  bool events_answered_ = false;
+  bool events_on_ = false;
+  bool want_key_ups_ = false;
+  bool after_zero_ = false;  // the last byte read was an extended key's 0
+  int last_key_up_ = -1;     // the character of the release just read
 };
 
 }  // namespace hapto

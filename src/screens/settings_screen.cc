@@ -40,8 +40,10 @@ bool prompt_number(Editor& ed, int prompt, long current, int16_t& typed) {
 
 void key_entry_mode(Editor& ed, int mode) {
   ed.settings.key_entry_mode = static_cast<int16_t>(mode);
-  ed.show_message(msg::kKeyEntryMode0 + mode);
-  ed.show_guide(guide::kKeyEntryMode0 + mode);
+  // Mode 3 is the first layout with the chord's end from the keyboard's device.
+  ed.show_message(mode == 3 ? msg::kKeyEntryMode3 : msg::kKeyEntryMode0 + mode);
+  ed.show_guide(guide::kKeyEntryMode0 + (mode == 3 ? 1 : mode));
+  choose_key_events(ed);
 }
 
 void timeout_command(Editor& ed) {
@@ -137,6 +139,7 @@ bool command(Editor& ed, int key) {
     case '0':
     case '1':
     case '2':
+    case '3':
       key_entry_mode(ed, key - '0');
       break;
     case 'A':
@@ -222,13 +225,31 @@ void timeout_entry(Editor& ed, std::string_view text) {
   ed.flush_keys(false);
 }
 
+// Which entry ends a chord: key releases (the terminal's events, the keyboard's device) or
+// the time-out, with how to get releases where they are not read.
+void chord_end_summary(Editor& ed) {
+  const int m = ed.settings.key_entry_mode;
+  if (m == 1 || m == 2) {
+    ed.show_message(ed.kbd.key_events() ? msg::kSummaryKeyEvents : msg::kSummaryNoKeyEvents);
+  } else if (m == 3 && ed.dot_keys.is_open()) {
+    ed.show_message_format(msg::kSummaryInputDevice, {FmtArg::native(ed.dot_keys.path())});
+  } else if (m == 3) {
+    ed.show_message(msg::kSummaryNoInputDevice);
+  }
+}
+
 void settings_summary(Editor& ed) {
   const Settings& s = ed.settings;
   ed.clear_rows(1, 20);
   ed.show_guide(guide::kSettingsScreen);
   ed.show_message(msg::kSummaryTitle);
   ed.show_message(msg::kScreenKeyRead);
-  ed.show_message(msg::kSummaryKeyEntry0 + std::clamp<int>(s.key_entry_mode, 0, 2));
+  if (s.key_entry_mode == 3) {
+    ed.show_message(msg::kSummaryKeyEntry3);
+  } else {
+    ed.show_message(msg::kSummaryKeyEntry0 + std::clamp<int>(s.key_entry_mode, 0, 2));
+  }
+  chord_end_summary(ed);
   if (!ed.lite()) {
     const bool open = ed.display().is_open();
     ed.show_message(msg::kSummaryLink0 + (open ? 1 : 0));

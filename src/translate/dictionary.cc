@@ -80,7 +80,8 @@ uint8_t key_lookup(const Dictionaries& d, uint8_t key, int key_entry_mode,
                    uint8_t& pending_pattern) {
   if (key == 0) return 0;
   pending_pattern = 0;
-  const size_t start = key_entry_mode <= 1 ? 0 : d.section2_start;
+  // Mode 3 (the chord's end from the keyboard's device) has the first layout.
+  const size_t start = key_entry_mode <= 1 || key_entry_mode == 3 ? 0 : d.section2_start;
   for (size_t at = start; at + kKeyRecord <= d.keys.size(); at += kKeyRecord) {
     if (d.keys[at] == 0) break;
     if (d.keys[at] != key) continue;

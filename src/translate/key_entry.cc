@@ -5,6 +5,7 @@
 
 #include "common/constants.hh"
 #include "common/screen_mode.hh"
+#include "translate/event_chord.hh"
 
 namespace hapto {
 
@@ -147,6 +148,95 @@ int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
   return finish_chord(st, d, result, chord);
 }
 
+// The keys a character stands for in a chord: its dots, the space bar, or none.
+uint8_t chord_keys_of(const Dictionaries& d, int mode, int c) {
+  if (c == ' ') return EventChord::kSpace;
+  uint8_t dots = 0;
+  if (c > 0 && c < 0x100 && key_lookup(d, static_cast<uint8_t>(c), mode, dots) == '0') {
+    return static_cast<uint8_t>(dots & 0x3F);
+  }
+  return 0;
+}
+
+// A chord from key events: written when its last key is released, however long it was held.
+// A blank is the space bar (alone, or with dots: the cell and then a blank).
+int read_event_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
+  const int mode = host.key_entry_mode();
+  uint8_t& ext = host.ext_code();
+  EventChord chord;
+  // A dot key of the screen that opened the line editor is down already.
+  chord.press(st.pending_pattern);
+  st.pending_pattern = 0;
+  host.want_key_ups(true);
+  int result = 0;
+  for (;;) {
+    const int k = host.keyboard_reader();
+    if (ext == scan::kKeyUp) {
+      ext = 0;  // no key for the caller
+      if (chord.release(chord_keys_of(d, mode, host.take_key_up()))) break;
+      continue;
+    }
+    if (ext == scan::kRedraw) {
+      st.pending_pattern = chord.dots();  // the chord goes on after the redraw
+      host.want_key_ups(false);
+      return 0;
+    }
+    const uint8_t keys = ext == 0 ? chord_keys_of(d, mode, k) : 0;
+    if (keys == 0 || !writes_braille(host.screen_mode())) {
+      result = key_lookup(d, static_cast<uint8_t>(k), mode, st.pending_pattern);
+      break;  // any other key keeps its meaning
+    }
+    chord.press(keys);
+  }
+  host.want_key_ups(false);
+  if (result == 0 && chord.space()) result = ' ';
+  if (result == 0 && chord.dots() != 0) result = '.';
+  return finish_chord(st, d, result, chord.dots());
+}
+
+// The device's dot key events into the chord; true when it is complete (no dot key is down).
+bool take_device_keys(EventChord& chord, const Dictionaries& d, KeyEntryHost& host) {
+  bool press = false;
+  for (int c = host.next_device_key(&press); c >= 0; c = host.next_device_key(&press)) {
+    const uint8_t keys = chord_keys_of(d, 1, c);
+    if (press) {
+      chord.press(keys);
+    } else if (chord.release(keys)) {
+      return true;
+    }
+  }
+  // The key that opened the line editor may have gone up before its release was looked for.
+  return chord.under_way() && !host.device_keys_held();
+}
+
+// Key entry mode 3: the chord from the keyboard's device, the terminal's copies of the dot
+// keys ignored, its other keys with their meaning.
+int read_device_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
+  uint8_t& ext = host.ext_code();
+  EventChord chord;
+  chord.press(st.pending_pattern);
+  st.pending_pattern = 0;
+  host.want_key_ups(true);
+  int result = 0;
+  for (;;) {
+    if (take_device_keys(chord, d, host)) break;
+    if (!host.key_waiting() && !host.wait_key_or_dots()) continue;
+    const int k = host.keyboard_reader();
+    if (ext == scan::kRedraw) {
+      st.pending_pattern = chord.dots();
+      host.want_key_ups(false);
+      return 0;
+    }
+    if (ext == 0 && chord_keys_of(d, 1, k) != 0 && writes_braille(host.screen_mode())) continue;
+    result = key_lookup(d, static_cast<uint8_t>(k), 1, st.pending_pattern);
+    break;
+  }
+  host.want_key_ups(false);
+  if (result == 0 && chord.space()) result = ' ';
+  if (result == 0 && chord.dots() != 0) result = '.';
+  return finish_chord(st, d, result, chord.dots());
+}
+
 }  // namespace
 
 int read_cell_key(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
@@ -154,6 +244,12 @@ int read_cell_key(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) 
   st.end_key = 0;
   host.ext_code() = 0;
   if (host.key_entry_mode() == 0) return read_typed_cell(st, d, host);
+  if (host.key_events() && !host.device_polled() && writes_braille(host.screen_mode())) {
+    return read_event_chord(st, d, host);
+  }
+  if (host.dot_device() && !host.device_polled() && writes_braille(host.screen_mode())) {
+    return read_device_chord(st, d, host);
+  }
   return read_chord(st, d, host);
 }
 

@@ -45,6 +45,24 @@ class KeyEntryHost {
   }
   // Device edition: the last packet from the device was a braille-key packet.
   virtual bool last_packet_was_braille() { return false; }
+  // True when the keyboard reports the releases of character keys (the terminal's key
+  // events): a chord then ends when its last key is released, with no time-out.
+  virtual bool key_events() { return false; }
+  // While wanted, releases come out of keyboard_reader() as the extended key scan::kKeyUp;
+  // take_key_up() then gives the released character (-1: none).
+  virtual void want_key_ups(bool on) { (void)on; }
+  virtual int take_key_up() { return -1; }
+  // Key entry mode 3: the dot keys' presses and releases come from the keyboard's device, the
+  // terminal still gives every other key. next_device_key() never waits: the character of the
+  // next dot key event, -1 when none.
+  virtual bool dot_device() { return false; }
+  virtual int next_device_key(bool* press) {
+    (void)press;
+    return -1;
+  }
+  virtual bool device_keys_held() { return false; }
+  // Waits with no time-out for a key or for the device; true when a key waits.
+  virtual bool wait_key_or_dots() { return poll_pass(); }
 };
 
 // State of braille key entry kept across calls.

@@ -38,7 +38,7 @@ TEST(KeyTest, NamedKeysHaveDistinctScanCodes) {
     EXPECT_EQ(k.scan_code(), code);
     EXPECT_TRUE(seen.insert(k.scan_code()).second);
   }
-  EXPECT_EQ(seen.size(), 31u);
+  EXPECT_EQ(seen.size(), 32u);
 }
 
 TEST(KeyTest, CharactersAndNoKey) {

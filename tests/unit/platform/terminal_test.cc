@@ -1,5 +1,6 @@
 #include "platform/terminal.hh"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 
 namespace hapto {
 namespace {
@@ -123,6 +125,63 @@ TEST_F(TerminalTest, LineModeAndRestore) {
   EXPECT_FALSE(t.c_lflag & ISIG);  // Ctrl+C at a prompt does not end the editor
   EXPECT_TRUE(t.c_iflag & ICRNL);
   EXPECT_EQ(terminal.restore(), 0);
+  EXPECT_TRUE(canonical());
+}
+
+// What the terminal has been sent, with the keyboard protocol's push as "+" and pop as "-".
+std::string protocol_bytes(int master) {
+  std::string all;
+  char buf[256];
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) all.append(buf, static_cast<size_t>(n));
+  std::string marks;
+  for (size_t at = 0; (at = all.find("\x1b[", at)) != std::string::npos; ++at) {
+    if (all.compare(at, 6, "\x1b[>15u") == 0) marks += '+';
+    if (all.compare(at, 4, "\x1b[<u") == 0) marks += '-';
+  }
+  return marks;
+}
+
+TEST_F(TerminalTest, KeyEventFlagsArePoppedOnEveryWayOutAndPushedOnReturn) {
+  Terminal terminal(slave_, slave_);
+  terminal.set_key_events(true);  // before raw mode: nothing yet
+  EXPECT_EQ(protocol_bytes(master_), "");
+  ASSERT_EQ(terminal.enter_raw(), 0);
+  terminal.enter_raw();  // pushed once only
+  terminal.suspend();    // a command runs
+  terminal.resume();
+  terminal.enter_line();  // a typed line is plain text
+  terminal.enter_raw();
+  terminal.set_key_events(false);
+  terminal.set_key_events(true);
+  terminal.restore();  // the normal end
+  EXPECT_EQ(protocol_bytes(master_), "+-+-+-+-");
+}
+
+TEST_F(TerminalTest, KeyEventFlagsArePoppedBySignalsAndPushedAfterAStop) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    // A group of its own whose parent is in another: a stop signal to an orphaned group (as a
+    // test runner may leave it) would be discarded.
+    setpgid(0, 0);
+    Terminal* terminal = new Terminal(slave_, slave_);
+    if (terminal->enter_raw() != 0) _exit(99);
+    terminal->set_key_events(true);
+    raise(SIGTSTP);  // Ctrl+Z of the shell: stopped here until SIGCONT
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    raise(SIGQUIT);
+    _exit(98);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(protocol_bytes(master_), "+-");
+  kill(pid, SIGCONT);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGQUIT);
+  EXPECT_EQ(protocol_bytes(master_), "+-");
   EXPECT_TRUE(canonical());
 }
 

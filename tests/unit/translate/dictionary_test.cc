@@ -101,6 +101,7 @@ TEST(DictionaryTest, KeyLookupUsesTheSectionOfTheMode) {
            Case{1, 0, 0x08, 0, 0x08},   // key 0 changes nothing
            Case{2, 'f', 0, '0', 0x04},  // section 2
            Case{5, 'f', 0, '0', 0x04},  // any higher mode is section 2
+           Case{3, 'q', 0, 'q', 0},     // but mode 3 has the first layout
            Case{2, 'x', 0, 'x', 0},     // section 1 records are not seen in section 2
            Case{1, 'q', 0, 'q', 0},     // nor the other way round
            Case{2, 'q', 0x10, 0x1C, 0},
