@@ -231,7 +231,13 @@ void settings_summary(Editor& ed) {
   ed.show_message(msg::kSummaryKeyEntry0 + std::clamp<int>(s.key_entry_mode, 0, 2));
   if (!ed.lite()) {
     const bool open = ed.display().is_open();
-    ed.show_message(msg::kSummaryLink0 + (open ? 1 : 0));
+    if (ed.link_loss == Editor::LinkLoss::kClosed) {
+      ed.show_message(msg::kSummaryLinkLost);
+    } else if (ed.link_loss == Editor::LinkLoss::kSeeking) {
+      ed.show_message(msg::kSummaryLinkSeeking);
+    } else {
+      ed.show_message(msg::kSummaryLink0 + (open ? 1 : 0));
+    }
     if (open) {
       ed.show_message(msg::kSummaryDeviceInput0 + (s.device_input ? 1 : 0));
       ed.show_message(msg::kSummaryHideReading0 + (s.hide_reading ? 1 : 0));
