@@ -188,8 +188,13 @@ bool seek_lost_link(Editor& ed) {
   ed.next_link_try = std::chrono::steady_clock::now() + std::chrono::seconds(kLinkRetrySeconds);
   if (open_device_link(ed) != 0) return false;
   ed.link_loss = Editor::LinkLoss::kNone;
-  ed.show_message(msg::kServerBack);
-  ed.loop.notice_shown = true;
+  if (ed.loop.screen_mode == mode::kEdit) {
+    // After the redraw that puts the line back on the display, which clears the notice row.
+    ed.loop.pending_notice = msg::kServerBack;
+  } else {
+    ed.show_message(msg::kServerBack);
+    ed.loop.notice_shown = true;
+  }
   return true;
 }
 

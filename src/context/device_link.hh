@@ -68,7 +68,7 @@ bool notice_link_loss(Editor& ed);
 inline constexpr int kLinkRetrySeconds = 2;
 // While the braille server is sought: waits for a key until the next try is due, then tries.
 // The wait is a timer, so an idle editor wakes only for the tries. True when the link is back
-// (the user is told); false when a key waits or the try failed.
+// (the user is told; the caller redraws the screen); false when a key waits or the try failed.
 bool seek_lost_link(Editor& ed);
 
 // Opens the display with the device settings (path, cells, header variant). 0 when it is
