@@ -2,6 +2,8 @@
 
 import os
 import re
+import shutil
+import tempfile
 import time
 import unittest
 
@@ -272,7 +274,14 @@ class Device(EditorTest):
         self.assertEqual(self.report(), (1, 1, 3))
 
     def test_a_display_that_goes_away_is_closed_and_the_user_told(self):
-        ed = self.start(doc(b"ABC\r\n"))
+        # The device path is a link that a second display takes over, as a cable put back in.
+        where = tempfile.mkdtemp(prefix="hapto-display-")
+        self.addCleanup(shutil.rmtree, where, ignore_errors=True)
+        device = os.path.join(where, "display")
+        self.sim = Devsim()
+        self.addCleanup(self.sim.close)
+        os.symlink(self.sim.pty, device)
+        ed = self.ed = self.device_editor(device, doc(b"ABC\r\n"))
         self.sim.wait_for(lambda s: s.cursor == 0)
         self.sim.close()  # devsim quits: the far end of the line is gone
         ed.wait_for(visible_parts(catalogue_message(225))[0].strip())
@@ -283,11 +292,20 @@ class Device(EditorTest):
         ed.wait_for(catalogue_message(228).strip())
         self.assertNotIn(catalogue_message(68).strip(), ed.screen())
         self.assertLess(ed.wakeups(1.0), 5)
-        # The keyboard goes on as without a display; R finds no device now.
-        ed.type("R")
-        ed.wait_for(catalogue_message(63).strip())
         ed.keys("F2", "Tab")
-        ed.type("D")
+        ed.type("D")  # the keyboard goes on as without a display
+        ed.keys("F5")
+        # R opens the link again on the display that is there now.
+        self.sim = Devsim()
+        self.addCleanup(self.sim.close)
+        os.unlink(device)
+        os.symlink(self.sim.pty, device)
+        ed.type("R")
+        ed.wait_for(catalogue_message(64).strip())
+        ed.keys("Tab")
+        self.sim.wait_for(lambda s: s.text == padded("DBC") and s.cursor == 0)
+        self.send("cursor right")
+        self.assertEqual(self.report(), (1, 1, 2))
         self.assertEqual(self.saved(), b"DBC\r\n")
 
     def test_device_input_off_drops_the_display_keys(self):
