@@ -183,7 +183,7 @@ bool seek_lost_link(Editor& ed) {
   if (ed.link_loss != Editor::LinkLoss::kSeeking) return false;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(ed.next_link_try -
                                                                  std::chrono::steady_clock::now());
-  if (left.count() > 0 && ed.kbd.wait_key(static_cast<int>(left.count()))) return false;
+  if (ed.kbd.wait_key(static_cast<int>(std::max<int64_t>(left.count(), 0)))) return false;
   if (std::chrono::steady_clock::now() < ed.next_link_try) return false;
   ed.next_link_try = std::chrono::steady_clock::now() + std::chrono::seconds(kLinkRetrySeconds);
   if (open_device_link(ed) != 0) return false;
