@@ -85,7 +85,7 @@ def server_idle(args, table):
     display = BrlttyDisplay(40)
     s = DeviceSession(args.bin, args.pages, "brlapi:" + display.host, args.quiet_ms)
     try:
-        display.settle() if hasattr(display, "settle") else time.sleep(1.0)
+        time.sleep(1.0)
         cpu, wakes = s.idle(args.idle)
         row(table, "brltty connected, edit", cpu, wakes)
         number = display.number
@@ -115,10 +115,11 @@ def latency(args):
         sim.settle()
         for i in range(args.count):
             command = "cursor down" if i % 2 == 0 else "cursor up"
-            mark = sim.mark()
+            sim._collect()  # nothing stale
             t0 = time.perf_counter()
             sim.send(command)
-            sim.wait_for(lambda shown: True, since=mark)
+            while not sim.lines.get(timeout=5.0).startswith("display "):
+                pass
             times.append((time.perf_counter() - t0) * 1000.0)
             sim.settle(0.05)
             s.settle(0.02)
