@@ -179,6 +179,12 @@ bool notice_link_loss(Editor& ed) {
   return true;
 }
 
+void check_device_link(Editor& ed) {
+  // A look at the link's descriptor finds a device gone or a server ended.
+  if (ed.device_active()) ed.display().wakeup();
+  notice_link_loss(ed);
+}
+
 bool seek_lost_link(Editor& ed) {
   if (ed.link_loss != Editor::LinkLoss::kSeeking) return false;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(ed.next_link_try -

@@ -64,6 +64,9 @@ void device_position_report(Editor& ed);
 // stays set on and is sought again (seek_lost_link). The user is told on the notice row. True
 // when the loss was noticed now.
 bool notice_link_loss(Editor& ed);
+// Looks at an open link (a screen that does not wait on the display learns of a loss so) and
+// notices a loss as notice_link_loss does.
+void check_device_link(Editor& ed);
 // Seconds between two tries to reach a lost braille server.
 inline constexpr int kLinkRetrySeconds = 2;
 // While the braille server is sought: waits for a key until the next try is due, then tries.

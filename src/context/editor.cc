@@ -144,7 +144,7 @@ void Editor::pass_line_end(unsigned char ending) {
 }
 
 Key Editor::read_key() {
-  notice_link_loss(*this);
+  check_device_link(*this);
   // While a lost braille server is sought, the wait for a key gives way to a try every few
   // seconds; a link that is back is shown by a redraw, as after a resize.
   while (link_loss == LinkLoss::kSeeking && !kbd.key_waiting()) {

@@ -230,6 +230,7 @@ void settings_summary(Editor& ed) {
   ed.show_message(msg::kScreenKeyRead);
   ed.show_message(msg::kSummaryKeyEntry0 + std::clamp<int>(s.key_entry_mode, 0, 2));
   if (!ed.lite()) {
+    check_device_link(ed);
     const bool open = ed.display().is_open();
     if (ed.link_loss == Editor::LinkLoss::kClosed) {
       ed.show_message(msg::kSummaryLinkLost);

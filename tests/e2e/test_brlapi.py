@@ -121,6 +121,12 @@ class BrlapiDisplayTest(EditorTest):
         self.press("LnUp", lambda s: s == dots_of("ABCDEF", 0))
         self.ed.keys("F5", "Space")
         self.ed.wait_for(catalogue_message(68).strip())
+        # A screen that does not wait on the display still finds the loss for its summary.
+        self.display.kill()
+        time.sleep(0.3)
+        self.ed.keys("Space")
+        self.ed.wait_for(catalogue_message(229).strip())
+        self.assertMessageShown(self.ed.screen(), 226)
 
 
 if __name__ == "__main__":
