@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """hapto with a braille display on a long document in a pseudo-terminal: its CPU time and
-wake-ups while idle with the display connected (devsim on every screen; brltty's virtual
-display on the edit screen), after the serial display went away and while a braille server
+wake-ups while idle with the display connected (devsim and brltty's virtual display, on every
+screen), after the serial display went away and while a braille server
 that ended is sought again; then the time from a display key to the display line it brings,
 through devsim. Run by hand; see the README.
 """
@@ -82,6 +82,17 @@ def serial_idle(args, table):
 
 def server_idle(args, table):
     from brltty_display import BrlttyDisplay
+    for screen, keys in list(SCREENS.items())[1:]:
+        display = BrlttyDisplay(40)
+        s = DeviceSession(args.bin, args.pages, "brlapi:" + display.host, args.quiet_ms)
+        try:
+            s.keys(*keys)
+            time.sleep(1.0)
+            cpu, wakes = s.idle(args.idle)
+            row(table, "brltty connected, %s" % screen, cpu, wakes)
+        finally:
+            s.close()
+            display.close()
     display = BrlttyDisplay(40)
     s = DeviceSession(args.bin, args.pages, "brlapi:" + display.host, args.quiet_ms)
     try:
