@@ -1,5 +1,8 @@
 #include "braille/brlapi_display.hh"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -59,6 +62,17 @@ int retry(F f) {
     r = f();
   } while (r < 0 && interrupted());
   return r;
+}
+
+// Whether the server has ended the connection on fd: a hang-up, or the end of the stream where
+// a packet would be. The library notices neither until it next writes.
+bool connection_ended(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  char c;
+  const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 }  // namespace
@@ -132,6 +146,7 @@ int BrlapiDisplay::open() {
   }
   brlapi__setExceptionHandler(h, ignore_exception);
   handle_ = h;
+  lost_ = false;
   fd_ = fd;
   unsigned int x = 0, y = 0;
   if (retry([&] { return brlapi__getDisplaySize(h, &x, &y); }) < 0 || x == 0) {
@@ -178,6 +193,7 @@ int BrlapiDisplay::open() {
 }
 
 void BrlapiDisplay::close() {
+  lost_ = false;
   if (!handle_) return;
   brlapi_handle_t* h = as_handle(handle_);
   if (tty_mode_) retry([&] { return brlapi__leaveTtyMode(h); });
@@ -190,10 +206,22 @@ void BrlapiDisplay::close() {
   shown_.clear();
 }
 
-void BrlapiDisplay::lost() {
+void BrlapiDisplay::lose() {
   // Nothing more goes over the connection: leaving tty mode would only fail.
   tty_mode_ = false;
   close();
+  lost_ = true;
+}
+
+bool BrlapiDisplay::check_connection() {
+  if (!handle_) return false;
+  if (!connection_ended(fd_)) return true;
+  lose();
+  return false;
+}
+
+BrailleDisplay::Wakeup BrlapiDisplay::wakeup() {
+  return check_connection() ? Wakeup{fd_, false} : Wakeup{};
 }
 
 void BrlapiDisplay::send(std::vector<uint8_t> dots) {
@@ -208,7 +236,7 @@ void BrlapiDisplay::send(std::vector<uint8_t> dots) {
   wa.orMask = dots.data();
   wa.cursor = BRLAPI_CURSOR_OFF;  // the cursor mark is ours, in the dots
   if (retry([&] { return brlapi__write(as_handle(handle_), &wa); }) < 0) {
-    lost();
+    lose();
     return;
   }
   shown_ = std::move(dots);
@@ -239,13 +267,13 @@ void BrlapiDisplay::show_guide(std::span<const uint8_t> cells) {
 
 bool BrlapiDisplay::fetch() {
   if (pending_) return true;
-  while (handle_) {
+  while (check_connection()) {
     // Without a wait: the library first gives the keys it kept while it waited for a reply,
     // then polls the connection's descriptor, so an idle editor stays idle.
     brlapi_keyCode_t code = 0;
     const int r = retry([&] { return brlapi__readKey(as_handle(handle_), 0, &code); });
     if (r < 0) {
-      lost();
+      lose();
       return false;
     }
     if (r == 0) return false;

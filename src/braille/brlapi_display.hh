@@ -42,6 +42,7 @@ class BrlapiDisplay final : public BrailleDisplay {
   int open() override;
   void close() override;
   bool is_open() const override { return handle_ != nullptr; }
+  bool lost() const override { return lost_; }
   int cells() const override { return handle_ ? cells_ : 0; }
   void write_line(std::span<const uint8_t> cells, int cursor, bool mark_end) override;
   void show_guide(std::span<const uint8_t> cells) override;
@@ -49,7 +50,7 @@ class BrlapiDisplay final : public BrailleDisplay {
   bool input_waiting() override;
   void drain_input() override;
   // The connection's descriptor: the library's kept keys are asked for by input_waiting first.
-  Wakeup wakeup() override { return handle_ ? Wakeup{fd_, false} : Wakeup{}; }
+  Wakeup wakeup() override;
 
  private:
   // Sends one line of server dots, unless it is already shown.
@@ -57,13 +58,16 @@ class BrlapiDisplay final : public BrailleDisplay {
   // Takes the next key we use into pending_; false when none has arrived.
   bool fetch();
   // The connection broke: the link is closed as a port that went away would be.
-  void lost();
+  void lose();
+  // Closes the link when the server has ended the connection; whether it is still open.
+  bool check_connection();
 
   DisplayOptions options_;
   void* handle_ = nullptr;  // the server connection; null while closed
   int fd_ = -1;             // its descriptor
   int cells_ = 0;
   bool tty_mode_ = false;
+  bool lost_ = false;
   std::optional<DisplayInput> pending_;
   std::vector<uint8_t> shown_;  // the dots last written
 };

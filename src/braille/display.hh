@@ -39,6 +39,9 @@ class BrailleDisplay {
   // Closes the link; what waits to be sent or read is dropped.
   virtual void close() = 0;
   virtual bool is_open() const = 0;
+  // Whether the link broke while it was open (the device went away, the server ended): it
+  // was closed then. Said until the next open or close.
+  virtual bool lost() const { return false; }
   // Cells of the display line; 0 while closed.
   virtual int cells() const = 0;
 
@@ -59,7 +62,8 @@ class BrailleDisplay {
   // What a wait for input beside the keyboard watches once input_waiting has said no: a
   // descriptor that becomes readable when the display sends something, and whether bytes
   // still wait to go out (the wait then also ends when the device takes more, so that they
-  // are sent). fd -1: the display has to be asked pass by pass.
+  // are sent). fd -1: the display has to be asked pass by pass. A link found broken here is
+  // closed (see lost) and gives fd -1.
   struct Wakeup {
     int fd = -1;
     bool output = false;

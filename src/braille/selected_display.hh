@@ -26,6 +26,7 @@ class SelectedDisplay final : public BrailleDisplay {
   int open() override;
   void close() override { current_->close(); }
   bool is_open() const override { return current_->is_open(); }
+  bool lost() const override { return current_->lost(); }
   int cells() const override { return current_->cells(); }
   void write_line(std::span<const uint8_t> cells, int cursor, bool mark_end) override {
     current_->write_line(cells, cursor, mark_end);

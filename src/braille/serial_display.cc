@@ -52,16 +52,31 @@ int SerialDisplay::open() {
   const int r = driver_.open_port(kSlot, link_config(transmit_.data(), receive_.data(),
                                                      static_cast<uint16_t>(transmit_.size())));
   open_ = r == 0;
+  lost_ = false;
   packet_.clear();
   last_packet_ = {};
   return r;
 }
 
 void SerialDisplay::close() {
+  lost_ = false;
+  shut();
+}
+
+void SerialDisplay::shut() {
   if (!open_) return;
   driver_.close_port(kSlot);
   open_ = false;
   packet_.clear();
+}
+
+bool SerialDisplay::check_line() {
+  if (!open_) return false;
+  if (!driver_.line_gone(kSlot)) return true;
+  // A gone device is ready for good: waiting on it would never wait again.
+  shut();
+  lost_ = true;
+  return false;
 }
 
 size_t SerialDisplay::send(std::span<const uint8_t> bytes) {
@@ -101,6 +116,7 @@ void SerialDisplay::write_line(std::span<const uint8_t> cells, int cursor, bool 
     if (send_cursor(cursor, kCursorDots) && mark_end) send_cursor(cursor, kEndDots);
   }
   driver_.service(kSlot);
+  check_line();
 }
 
 void SerialDisplay::show_guide(std::span<const uint8_t> cells) {
@@ -109,6 +125,7 @@ void SerialDisplay::show_guide(std::span<const uint8_t> cells) {
   std::copy_n(cells.begin(), std::min(cells.size(), line.size()), line.begin());
   send_line(line);
   driver_.service(kSlot);
+  check_line();
 }
 
 std::optional<DisplayInput> SerialDisplay::read_input() {
@@ -151,11 +168,15 @@ std::optional<DisplayInput> SerialDisplay::read_input() {
 }
 
 bool SerialDisplay::input_waiting() {
-  return open_ && driver_.received_count(kSlot) > 0;
+  if (!open_) return false;
+  // What arrived before the device went away is still read.
+  if (driver_.received_count(kSlot) > 0) return true;
+  check_line();
+  return false;
 }
 
 BrailleDisplay::Wakeup SerialDisplay::wakeup() {
-  if (!open_) return {};
+  if (!check_line()) return {};
   return {driver_.descriptor(kSlot), driver_.transmit_count(kSlot) > 0};
 }
 

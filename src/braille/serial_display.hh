@@ -30,6 +30,7 @@ class SerialDisplay final : public BrailleDisplay {
   int open() override;
   void close() override;
   bool is_open() const override { return open_; }
+  bool lost() const override { return lost_; }
   int cells() const override { return open_ ? cells_ : 0; }
   void write_line(std::span<const uint8_t> cells, int cursor, bool mark_end) override;
   void show_guide(std::span<const uint8_t> cells) override;
@@ -52,12 +53,16 @@ class SerialDisplay final : public BrailleDisplay {
   // Header and cells; true when the header went whole and so the cells were sent.
   bool send_line(std::span<const uint8_t> cells);
   bool send_cursor(int position, uint8_t dots);
+  // Closes the port when its device has gone away; whether the link is still open.
+  bool check_line();
+  void shut();
 
   SerialPortDriver driver_;
   DisplayOptions options_;
   int cells_ = 46;
   int variant_ = 0;
   bool open_ = false;
+  bool lost_ = false;
   std::array<uint8_t, 1024> transmit_{};
   std::array<uint8_t, 1024> receive_{};
   std::vector<uint8_t> packet_;  // a packet being collected across reads

@@ -170,6 +170,12 @@ inline constexpr int kKeptWorkFileFound = 213;    // %s: a work file set aside e
 inline constexpr int kOldCopyFound = 214;         // %s: a rewrite's copy of the old content
 inline constexpr int kSaveFileFound = 215;        // %s: a save's temporary file, kept
 // Start-up refusals: no terminal for the screen, another editor on the same files.
+// A display link that broke while set on.
+inline constexpr int kDisplayLost = 225;         // the serial display went away: the link is off
+inline constexpr int kServerLost = 226;          // the braille server ended: it is sought again
+inline constexpr int kServerBack = 227;          // the braille server is reached again
+inline constexpr int kSummaryLinkLost = 228;     // summary: the display went away
+inline constexpr int kSummaryLinkSeeking = 229;  // summary: the braille server is sought
 inline constexpr int kOutputNoTerminal = 230;    // standard output is no terminal
 inline constexpr int kOtherEditor = 231;         // %s %ld %s %s: program, process, terminal, folder
 inline constexpr int kOtherEditorUnknown = 232;  // %s: the folder

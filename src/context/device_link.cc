@@ -3,9 +3,11 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "braille/selected_display.hh"
 #include "context/editor.hh"
 
 namespace hapto {
@@ -138,18 +140,68 @@ void device_text_line(Editor& ed, std::string_view cells) {
 }
 
 bool device_input_waiting(Editor& ed) {
-  return ed.device_active() && ed.display().input_waiting();
+  const bool waiting = ed.device_active() && ed.display().input_waiting();
+  if (!waiting) notice_link_loss(ed);
+  return waiting;
 }
 
 bool wait_for_key_or_device(Editor& ed) {
-  if (!ed.device_active()) return ed.kbd.wait_key(1);
+  if (!ed.device_active()) {
+    notice_link_loss(ed);
+    return ed.kbd.wait_key(1);
+  }
   // A look at the display also sends what waits for it and takes in what it has sent.
   if (ed.display().input_waiting() && ed.settings.device_input) return ed.kbd.key_waiting();
   const BrailleDisplay::Wakeup w = ed.display().wakeup();
+  // A link found broken just now: the caller sees it closed and stops waiting on it.
+  if (notice_link_loss(ed)) return ed.kbd.key_waiting();
   // Without device input the display's keys wait until they are dropped: they end no wait.
   const short events =
       static_cast<short>((ed.settings.device_input ? POLLIN : 0) | (w.output ? POLLOUT : 0));
   return ed.kbd.wait_key_or(w.fd, events);
+}
+
+bool notice_link_loss(Editor& ed) {
+  if (ed.edition != Edition::kDevice || ed.link_loss != Editor::LinkLoss::kNone) return false;
+  if (ed.display().is_open() || !ed.display().lost()) return false;
+  if (names_brlapi(ed.settings.device_path)) {
+    // Still set on: device input comes back with the server.
+    ed.link_loss = Editor::LinkLoss::kSeeking;
+    ed.next_link_try = std::chrono::steady_clock::now() + std::chrono::seconds(kLinkRetrySeconds);
+    ed.show_message(msg::kServerLost);
+  } else {
+    ed.link_loss = Editor::LinkLoss::kClosed;
+    ed.settings.device_link = false;
+    ed.settings.device_input = false;
+    ed.show_message(msg::kDisplayLost);
+  }
+  ed.loop.notice_shown = true;
+  return true;
+}
+
+void check_device_link(Editor& ed) {
+  // A look at the link's descriptor finds a device gone or a server ended.
+  if (ed.device_active()) ed.display().wakeup();
+  notice_link_loss(ed);
+}
+
+bool seek_lost_link(Editor& ed) {
+  if (ed.link_loss != Editor::LinkLoss::kSeeking) return false;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(ed.next_link_try -
+                                                                 std::chrono::steady_clock::now());
+  if (ed.kbd.wait_key(static_cast<int>(std::max<int64_t>(left.count(), 0)))) return false;
+  if (std::chrono::steady_clock::now() < ed.next_link_try) return false;
+  ed.next_link_try = std::chrono::steady_clock::now() + std::chrono::seconds(kLinkRetrySeconds);
+  if (open_device_link(ed) != 0) return false;
+  ed.link_loss = Editor::LinkLoss::kNone;
+  if (ed.loop.screen_mode == mode::kEdit) {
+    // After the redraw that puts the line back on the display, which clears the notice row.
+    ed.loop.pending_notice = msg::kServerBack;
+  } else {
+    ed.show_message(msg::kServerBack);
+    ed.loop.notice_shown = true;
+  }
+  return true;
 }
 
 int read_device_key(Editor& ed, bool* complete, int* braille_pattern) {
@@ -266,6 +318,8 @@ int open_device_link(Editor& ed) {
 }
 
 bool device_link_switch_on(Editor& ed) {
+  // A lost link is sought no more: the user's own try replaces it.
+  ed.link_loss = Editor::LinkLoss::kNone;
   if (!ed.device_active()) {
     if (open_device_link(ed) != 0) {
       ed.settings.device_link = false;
@@ -280,6 +334,7 @@ bool device_link_switch_on(Editor& ed) {
 }
 
 void device_link_switch_off(Editor& ed) {
+  ed.link_loss = Editor::LinkLoss::kNone;
   if (ed.device_active()) {
     ed.show_guide(guide::kLinkClosing);
     ed.pause(1);
@@ -299,6 +354,7 @@ void device_input_switch_off(Editor& ed) {
 }
 
 void close_device_link(Editor& ed) {
+  ed.link_loss = Editor::LinkLoss::kNone;
   if (!ed.device_active()) return;
   ed.doc.cur.line_buffer[0] = 0;
   ed.doc.cur.column = 0;

@@ -59,6 +59,21 @@ void show_device_help(Editor& ed, int step);
 // The position report on the display: the line's start and " P%dL%dC%d", until a key.
 void device_position_report(Editor& ed);
 
+// A lost link is noticed: the display closed itself when its device went away or its server
+// ended. A serial display's link goes off (settings R opens it again); the braille server's
+// stays set on and is sought again (seek_lost_link). The user is told on the notice row. True
+// when the loss was noticed now.
+bool notice_link_loss(Editor& ed);
+// Looks at an open link (a screen that does not wait on the display learns of a loss so) and
+// notices a loss as notice_link_loss does.
+void check_device_link(Editor& ed);
+// Seconds between two tries to reach a lost braille server.
+inline constexpr int kLinkRetrySeconds = 2;
+// While the braille server is sought: waits for a key until the next try is due, then tries.
+// The wait is a timer, so an idle editor wakes only for the tries. True when the link is back
+// (the user is told; the caller redraws the screen); false when a key waits or the try failed.
+bool seek_lost_link(Editor& ed);
+
 // Opens the display with the device settings (path, cells, header variant). 0 when it is
 // open; the flags are the caller's. An open link is left as it is.
 int open_device_link(Editor& ed);

@@ -192,6 +192,16 @@ void Editor::pass_line_end(unsigned char ending) {
 }
 
 Key Editor::read_key() {
+  check_device_link(*this);
+  // While a lost braille server is sought, the wait for a key gives way to a try every few
+  // seconds; a link that is back is shown by a redraw, as after a resize.
+  while (link_loss == LinkLoss::kSeeking && !kbd.key_waiting()) {
+    flush_frame();
+    if (seek_lost_link(*this)) {
+      watch.forget_screen();
+      return Key::named(KeyName::kRedraw);
+    }
+  }
   flush_frame();
   if (dot_keys.is_open() && !reading_chord) {
     // The device's keys before this one were meant for another screen.

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -111,6 +112,11 @@ struct Editor {
   std::string input;                                // the shared input buffer: last typed line
   PositionMarks position_marks{};  // set on the output screen, used by the edit screen
   std::optional<DisplayInput> last_display_input;  // the last event read from the display
+  // A link that broke while set on: closed until settings R (a serial display), or sought
+  // again on a timer (the braille server; see seek_lost_link).
+  enum class LinkLoss : uint8_t { kNone, kClosed, kSeeking };
+  LinkLoss link_loss = LinkLoss::kNone;
+  std::chrono::steady_clock::time_point next_link_try{};  // while kSeeking
 
   bool lite() const { return edition == Edition::kLite; }
   // The braille display: a null display in the screen-only edition and until a backend opens.

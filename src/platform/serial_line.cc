@@ -1,6 +1,7 @@
 #include "platform/serial_line.hh"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,25 +40,37 @@ class PosixSerialLine final : public SerialLine {
       ssize_t got = ::read(fd_, out, n);
       if (got > 0) return static_cast<size_t>(got);
       if (got < 0 && errno == EINTR) continue;
-      // Nothing waiting, or the far end went away (a pseudo-terminal whose master closed):
-      // either way there is nothing to read now.
+      // 0 is nothing waiting (no minimum count is set); an error other than that is a device
+      // that went away (a pseudo-terminal whose master closed gives EIO, a pulled adapter
+      // ENODEV).
+      if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) gone_ = true;
       return 0;
     }
   }
 
   int descriptor() const override { return fd_; }
 
+  bool gone() override {
+    if (gone_) return true;
+    // A hang-up is seen only in a poll: a hung-up terminal reads as nothing waiting.
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) gone_ = true;
+    return gone_;
+  }
+
   size_t write_some(const uint8_t* bytes, size_t n) override {
     for (;;) {
       ssize_t put = ::write(fd_, bytes, n);
       if (put >= 0) return static_cast<size_t>(put);
       if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) gone_ = true;
       return 0;
     }
   }
 
  private:
   int fd_;
+  bool gone_ = false;
 };
 
 }  // namespace

@@ -18,6 +18,9 @@ class SerialLine {
   // A descriptor that polls readable when bytes arrive and writable when the device takes
   // more; -1 when there is none, and the line has to be asked pass by pass.
   virtual int descriptor() const { return -1; }
+  // True once the device has gone away (a hang-up, a closed pseudo-terminal, a failed read or
+  // write): nothing passes any more, and the line stays gone.
+  virtual bool gone() { return false; }
 };
 
 // Opens a serial device (a real port or a pseudo-terminal) non-blocking, raw, with the speed

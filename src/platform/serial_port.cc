@@ -91,6 +91,12 @@ int SerialPortDriver::descriptor(int slot) const {
   return p.line ? p.line->descriptor() : -1;
 }
 
+bool SerialPortDriver::line_gone(int slot) {
+  if (!good_slot(slot)) return false;
+  Port& p = ports_[static_cast<size_t>(slot)];
+  return p.line && p.line->gone();
+}
+
 void SerialPortDriver::pump(Port& p) {
   Ring& t = p.transmit;
   while (t.count > 0) {

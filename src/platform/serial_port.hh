@@ -76,6 +76,8 @@ class SerialPortDriver {
   uint16_t transmit_count(int slot) const;
   // The open slot's device descriptor to wait on (see SerialLine::descriptor); -1 for none.
   int descriptor(int slot) const;
+  // Whether the open slot's device has gone away (see SerialLine::gone); false for none.
+  bool line_gone(int slot);
 
  private:
   struct Ring {

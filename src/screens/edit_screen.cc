@@ -208,11 +208,12 @@ void show_cursor(Cycle& c) {
 // the single-key aliases and the automatic advance.
 Next read_key(Cycle& c) {
   Editor& ed = c.ed;
-  const bool from_display = ed.device_active() && c.s.device_input;
   for (;;) {
-    if (from_display) {
+    // A display lost in the wait leaves the keyboard alone.
+    if (ed.device_active() && c.s.device_input) {
       // The display first, then the keyboard; the automatic advance does not wait.
-      while (!device_input_waiting(ed) && !ed.kbd.key_waiting() && !c.auto_advance) {
+      while (ed.device_active() && !device_input_waiting(ed) && !ed.kbd.key_waiting() &&
+             !c.auto_advance) {
         wait_for_key_or_device(ed);
       }
       bool complete = false;

@@ -251,8 +251,15 @@ void settings_summary(Editor& ed) {
   }
   chord_end_summary(ed);
   if (!ed.lite()) {
+    check_device_link(ed);
     const bool open = ed.display().is_open();
-    ed.show_message(msg::kSummaryLink0 + (open ? 1 : 0));
+    if (ed.link_loss == Editor::LinkLoss::kClosed) {
+      ed.show_message(msg::kSummaryLinkLost);
+    } else if (ed.link_loss == Editor::LinkLoss::kSeeking) {
+      ed.show_message(msg::kSummaryLinkSeeking);
+    } else {
+      ed.show_message(msg::kSummaryLink0 + (open ? 1 : 0));
+    }
     if (open) {
       ed.show_message(msg::kSummaryDeviceInput0 + (s.device_input ? 1 : 0));
       ed.show_message(msg::kSummaryHideReading0 + (s.hide_reading ? 1 : 0));

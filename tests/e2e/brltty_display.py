@@ -47,10 +47,11 @@ class BrlttyDisplay(DisplayHistory):
     LAST_LABEL = "last lines"
     LAST_COUNT = 3
 
-    def __init__(self, cells=40):
+    def __init__(self, cells=40, number=None):
+        """A server on BrlAPI host number `number` (a restart of one that ended), else a free one."""
         self.cells = cells
         self.dir = tempfile.mkdtemp(prefix="hapto-brltty-")
-        self.number = free_brlapi_number()
+        self.number = free_brlapi_number() if number is None else number
         self.host = "127.0.0.1:%d" % self.number
         path = os.path.join(self.dir, "vr.sock")
         self.listener = socket.socket(socket.AF_UNIX)
@@ -133,6 +134,12 @@ class BrlttyDisplay(DisplayHistory):
         """A key command of the virtual driver: "Route 3", "PassDots 9", "LnDn", "FWinRt". It
         takes one command from what it reads at once: send the next after this one acted."""
         self.conn.sendall(command.encode() + b"\n")
+
+    def kill(self):
+        """Ends the server at once, as a crash would."""
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
 
     def close(self):
         if self.proc.poll() is None:

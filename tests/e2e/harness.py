@@ -186,6 +186,23 @@ class Editor:
                 pass
         return True
 
+    def wakeups(self, seconds):
+        """How often the editor woke up (voluntary context switches) in `seconds` untouched."""
+        def switches():
+            total = 0
+            for pid in self._pids():
+                try:
+                    with open("/proc/%s/status" % pid) as f:
+                        for line in f:
+                            if line.startswith("voluntary_ctxt_switches:"):
+                                total += int(line.split()[1])
+                except OSError:
+                    pass
+            return total
+        before = switches()
+        time.sleep(seconds)
+        return switches() - before
+
     def wait_idle(self, timeout=TIMEOUT):
         """Waits until the editor has read every key sent, is waiting again and the screen
         has settled: what is on the screen then belongs to the last key."""

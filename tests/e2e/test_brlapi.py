@@ -8,7 +8,7 @@ import unittest
 
 from brltty_display import BrlttyDisplay
 from device import NABCC
-from harness import HEADER_NEW, EditorTest, catalogue_message
+from harness import HEADER_NEW, EditorTest, catalogue_message, visible_parts
 
 CELLS = 40
 
@@ -94,6 +94,39 @@ class BrlapiDisplayTest(EditorTest):
         self.ed.wait_idle()
         self.press("FWinRt", lambda s: s == dots_of("GHIJ", 0))
         self.assertEqual(self.ed.ask_report(), (1, 2, 1))
+
+    def test_a_server_that_ends_is_told_and_found_again_when_it_restarts(self):
+        self.start(doc(b"ABCDEF\r\n", b"GH\r\n"))
+        self.display.wait_for(lambda s: s == dots_of("ABCDEF", 0))
+        number = self.display.number
+        self.display.kill()
+        self.ed.wait_for(visible_parts(catalogue_message(226))[0].strip())
+        self.ed.wait_idle()
+        # The editor wakes only for its tries, one every two seconds.
+        self.assertLess(self.ed.wakeups(4.0), 12)
+        self.ed.keys("F5", "Space")
+        self.ed.wait_for(catalogue_message(229).strip())
+        self.ed.keys("F2")
+        # The keyboard works while the server is away.
+        self.ed.keys("Down")
+        self.assertEqual(self.ed.ask_report(), (1, 2, 1))
+        # A restarted server gets the line back without a key, and its keys work again.
+        try:
+            self.display = BrlttyDisplay(CELLS, number)
+        except RuntimeError as e:
+            self.skipTest("brltty did not start again on its host: %s" % e)
+        self.addCleanup(self.display.close)
+        self.display.wait_for(lambda s: s == dots_of("GH", 0), timeout=10)
+        self.ed.wait_for(visible_parts(catalogue_message(227))[0].strip())
+        self.press("LnUp", lambda s: s == dots_of("ABCDEF", 0))
+        self.ed.keys("F5", "Space")
+        self.ed.wait_for(catalogue_message(68).strip())
+        # A screen that does not wait on the display still finds the loss for its summary.
+        self.display.kill()
+        time.sleep(0.3)
+        self.ed.keys("Space")
+        self.ed.wait_for(catalogue_message(229).strip())
+        self.assertMessageShown(self.ed.screen(), 226)
 
 
 if __name__ == "__main__":

@@ -2,11 +2,13 @@
 
 import os
 import re
+import shutil
+import tempfile
 import time
 import unittest
 
 from device import Devsim, dots78
-from harness import BIN_DIR, HEADER_NEW, EditorTest, catalogue_message
+from harness import BIN_DIR, HEADER_NEW, EditorTest, catalogue_message, visible_parts
 
 BLANK = " "
 
@@ -270,6 +272,41 @@ class Device(EditorTest):
         self.sim.wait_for(lambda s: s.text == padded("ABC") and s.cursor == 0)
         self.send("route 3")
         self.assertEqual(self.report(), (1, 1, 3))
+
+    def test_a_display_that_goes_away_is_closed_and_the_user_told(self):
+        # The device path is a link that a second display takes over, as a cable put back in.
+        where = tempfile.mkdtemp(prefix="hapto-display-")
+        self.addCleanup(shutil.rmtree, where, ignore_errors=True)
+        device = os.path.join(where, "display")
+        self.sim = Devsim()
+        self.addCleanup(self.sim.close)
+        os.symlink(self.sim.pty, device)
+        ed = self.ed = self.device_editor(device, doc(b"ABC\r\n"))
+        self.sim.wait_for(lambda s: s.cursor == 0)
+        self.sim.close()  # devsim quits: the far end of the line is gone
+        ed.wait_for(visible_parts(catalogue_message(225))[0].strip())
+        ed.wait_idle()
+        # Nothing is left to wait on but the keyboard: the editor sleeps.
+        self.assertLess(ed.wakeups(1.5), 5)
+        ed.keys("F5", "Space")
+        ed.wait_for(catalogue_message(228).strip())
+        self.assertNotIn(catalogue_message(68).strip(), ed.screen())
+        self.assertLess(ed.wakeups(1.0), 5)
+        ed.keys("F2", "Tab")
+        ed.type("D")  # the keyboard goes on as without a display
+        ed.keys("F5")
+        # R opens the link again on the display that is there now.
+        self.sim = Devsim()
+        self.addCleanup(self.sim.close)
+        os.unlink(device)
+        os.symlink(self.sim.pty, device)
+        ed.type("R")
+        ed.wait_for(catalogue_message(64).strip())
+        ed.keys("Tab")
+        self.sim.wait_for(lambda s: s.text == padded("DBC") and s.cursor == 0)
+        self.send("cursor right")
+        self.assertEqual(self.report(), (1, 1, 2))
+        self.assertEqual(self.saved(), b"DBC\r\n")
 
     def test_device_input_off_drops_the_display_keys(self):
         ed = self.start(doc(b"ABCDEF\r\n"))

@@ -116,6 +116,49 @@ TEST_F(SerialDisplayTest, WakeupIsTheLinesDescriptorAndWaitingOutput) {
   EXPECT_EQ(display.wakeup().fd, -1);
 }
 
+// A device that went away closes the link at the next look at it (a wait, a read, a line
+// sent); what it sent before is still read. The loss is said until the next open or close.
+TEST_F(SerialDisplayTest, AGoneDeviceClosesTheLinkAndSaysSo) {
+  enum class Look { kWakeup, kInput, kLine };
+  for (Look look : {Look::kWakeup, Look::kInput, Look::kLine}) {
+    SCOPED_TRACE(static_cast<int>(look));
+    line->gone = false;
+    line->descriptor = 7;
+    open_with(12, 0);
+    EXPECT_FALSE(display.lost());
+    line->gone = true;
+    switch (look) {
+      case Look::kWakeup:
+        EXPECT_EQ(display.wakeup().fd, -1);
+        break;
+      case Look::kInput:
+        EXPECT_FALSE(display.input_waiting());
+        break;
+      case Look::kLine:
+        display.write_line(Bytes(12, 0x80), 0, false);
+        break;
+    }
+    EXPECT_FALSE(display.is_open());
+    EXPECT_TRUE(display.lost());
+    EXPECT_EQ(display.cells(), 0);
+    line->gone = false;
+    ASSERT_EQ(display.open(), 0);
+    EXPECT_FALSE(display.lost());
+    line->gone = true;
+    display.input_waiting();
+    display.close();
+    EXPECT_FALSE(display.lost());
+  }
+  line->gone = false;
+  open_with(12, 0);
+  arrive(packet(3, 0x01, 0));
+  line->gone = true;
+  ASSERT_TRUE(display.input_waiting());
+  EXPECT_EQ(display.read_input()->kind, DisplayInput::Kind::kCursor);
+  EXPECT_FALSE(display.input_waiting());
+  EXPECT_TRUE(display.lost());
+}
+
 TEST_F(SerialDisplayTest, CellsOutsideTheirRangeAreBounded) {
   const struct {
     int asked, used;

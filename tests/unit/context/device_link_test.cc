@@ -394,6 +394,51 @@ TEST_F(DeviceLinkTest, SwitchesForTheSettingsScreen) {
   EXPECT_EQ(display.closes, 1);
 }
 
+// A display that closed itself because its device went away: a serial link goes off until R,
+// the braille server's stays set on and is tried again when a try is due, not before.
+TEST_F(DeviceLinkTest, ALostLinkIsNoticedOnceAndTheServerSoughtAgain) {
+  for (const char* path : {"/dev/ttyUSB0", "brlapi", "brlapi:host:1"}) {
+    SCOPED_TRACE(path);
+    const bool server = std::string(path).starts_with("brlapi");
+    ed.settings.device_path = path;
+    ASSERT_TRUE(device_link_switch_on(ed));
+    EXPECT_FALSE(notice_link_loss(ed));  // open: nothing lost
+    display.close();
+    display.lost_link = true;
+    EXPECT_TRUE(notice_link_loss(ed));
+    EXPECT_FALSE(notice_link_loss(ed));  // said once
+    EXPECT_EQ(ed.link_loss, server ? Editor::LinkLoss::kSeeking : Editor::LinkLoss::kClosed);
+    EXPECT_EQ(ed.settings.device_link, server);
+    EXPECT_EQ(ed.settings.device_input, server);
+    EXPECT_TRUE(ed.loop.notice_shown);
+    display.lost_link = false;
+    if (server) {
+      const int opens = display.opens;
+      EXPECT_FALSE(seek_lost_link(ed));  // the first try is two seconds away
+      EXPECT_EQ(display.opens, opens);
+      ed.next_link_try = std::chrono::steady_clock::now();
+      display.open_result = 2;
+      EXPECT_FALSE(seek_lost_link(ed));  // tried, not there yet
+      EXPECT_EQ(display.opens, opens + 1);
+      EXPECT_GT(ed.next_link_try, std::chrono::steady_clock::now());
+      ed.next_link_try = std::chrono::steady_clock::now();
+      kbd.push("a");
+      EXPECT_FALSE(seek_lost_link(ed));  // a key comes first
+      EXPECT_EQ(display.opens, opens + 1);
+      kbd.keys.clear();
+      display.open_result = 0;
+      EXPECT_TRUE(seek_lost_link(ed));
+      EXPECT_TRUE(display.is_open());
+      EXPECT_EQ(ed.link_loss, Editor::LinkLoss::kNone);
+      EXPECT_EQ(ed.loop.pending_notice, msg::kServerBack);
+      ed.loop.pending_notice = 0;
+    }
+    device_link_switch_off(ed);
+    EXPECT_EQ(ed.link_loss, Editor::LinkLoss::kNone);
+    EXPECT_FALSE(seek_lost_link(ed));
+  }
+}
+
 }  // namespace
 }  // namespace hapto
 

@@ -234,5 +234,28 @@ TEST_F(SerialPtyTest, DescriptorBecomesReadableWhenBytesArrive) {
   EXPECT_EQ(driver.descriptor(0), -1);
 }
 
+// A pseudo-terminal whose far end closed is a device gone for good: the driver says so, where
+// a wait on it would end at once again and again.
+TEST_F(SerialPtyTest, AClosedFarEndIsALineGone) {
+  std::array<uint8_t, 64> tx{}, rx{};
+  SerialPortDriver driver{[this](const PortConfig& c) {
+    return open_serial_device(name_, baud_of_speed_code(c.speed_code), c.line_control);
+  }};
+  PortConfig c;
+  c.transmit_buffer = tx.data();
+  c.receive_buffer = rx.data();
+  c.transmit_size = c.receive_size = 64;
+  EXPECT_FALSE(driver.line_gone(0));  // closed
+  ASSERT_EQ(driver.open_port(0, c), 0);
+  EXPECT_EQ(driver.received_count(0), 0);
+  EXPECT_FALSE(driver.line_gone(0));  // open, nothing sent: still there
+  ::close(master_);
+  master_ = -1;
+  EXPECT_EQ(driver.received_count(0), 0);
+  EXPECT_TRUE(driver.line_gone(0));
+  EXPECT_EQ(driver.close_port(0), 0);
+  EXPECT_FALSE(driver.line_gone(0));
+}
+
 }  // namespace
 }  // namespace hapto

@@ -33,6 +33,7 @@ class RecordingDisplay : public BrailleDisplay {
     open_ = false;
   }
   bool is_open() const override { return open_; }
+  bool lost() const override { return lost_link; }
   int cells() const override { return open_ ? cell_count : 0; }
   void write_line(std::span<const uint8_t> c, int cursor, bool mark_end) override {
     lines.push_back({{c.begin(), c.end()}, cursor, mark_end});
@@ -54,6 +55,7 @@ class RecordingDisplay : public BrailleDisplay {
   Wakeup wakeup() override { return wake; }
 
   int open_result = 0;
+  bool lost_link = false;  // what lost() says
   int cell_count = 8;
   int opens = 0, closes = 0, drains = 0, configures = 0;
   DisplayOptions options;

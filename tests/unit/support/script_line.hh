@@ -18,6 +18,7 @@ struct LineScript {
   int opens = 0;
   bool fail_open = false;
   int descriptor = -1;  // what the line gives to wait on
+  bool gone = false;    // the device went away
 };
 
 class ScriptLine : public SerialLine {
@@ -37,6 +38,7 @@ class ScriptLine : public SerialLine {
     return n;
   }
   int descriptor() const override { return s_->descriptor; }
+  bool gone() override { return s_->gone; }
 
  private:
   std::shared_ptr<LineScript> s_;
