@@ -246,11 +246,18 @@ class Editor:
 
     def wait_exit(self, timeout=TIMEOUT):
         deadline = time.time() + timeout
+        dead_since = None
         while time.time() < deadline:
             out = self.tmux("display-message", "-p", "-t", "e2e",
                             "#{pane_dead} #{pane_dead_status}", check=False).stdout.split()
             if out and out[0] == "1":
-                return int(out[1]) if len(out) > 1 else 0
+                if len(out) > 1:
+                    return int(out[1])
+                # tmux may mark the pane dead a moment before it has the exit status: an
+                # empty status is no 0 until it stays empty.
+                dead_since = dead_since or time.time()
+                if time.time() - dead_since > 1.0:
+                    return 0
             time.sleep(0.03)
         raise AssertionError("editor did not end; screen was:\n" + self.screen())
 
