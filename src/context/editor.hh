@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@
 #include "translate/reading.hh"
 
 namespace hapto {
+
+class PrintTranslator;
 
 struct Editor;
 
@@ -97,7 +100,8 @@ struct Editor {
   std::array<char, kPatternSize> search_pattern{};  // cell codes, 0-terminated
   std::string input;                                // the shared input buffer: last typed line
   PositionMarks position_marks{};  // set on the output screen, used by the edit screen
-  std::optional<DisplayInput> last_display_input;  // the last event read from the display
+  std::optional<DisplayInput> last_display_input;     // the last event read from the display
+  std::shared_ptr<PrintTranslator> print_translator;  // made at the first print translation
 
   bool lite() const { return edition == Edition::kLite; }
   // The braille display: a null display in the screen-only edition and until a backend opens.
@@ -156,7 +160,8 @@ struct Editor {
   void flush_keys(bool wait);
   void pause(int seconds);
   int read_number(int16_t& value);
-  int read_text_line(std::string& out);  // into the shared input buffer, bounded
+  // Into the shared input buffer, bounded (a longer line is cut before a whole character).
+  int read_text_line(std::string& out, int max_bytes = kInputBufferSize - 1);
   int wait_for_key();
   // The next key of the keyboard or, while a display is open with its input on, the display.
   int next_key();
