@@ -82,7 +82,7 @@ class PrintEntry(EditorTest):
         ed.type("book.txt")
         ed.keys("Enter")
         ed.keys("Enter")  # the result step's key
-        self.assertEqual(self.saved(ed), b"AB\r\n" + translated(text, 0) + b"CD\r\n"  # the indent setting: 0)
+        self.assertEqual(self.saved(ed), b"AB\r\n" + translated(text, 0) + b"CD\r\n")  # indent setting 0
         ed.keys("Tab", "C-z")
         self.assertEqual(self.saved(ed), b"AB\r\nCD\r\n")
 
