@@ -66,6 +66,20 @@ class PrintEntry(EditorTest):
         ed.keys("Tab", "C-z", "Tab")
         self.assertEqual(self.saved(ed), b"AB\r\nCD\r\n")
 
+    def test_the_analyser_is_loaded_at_the_first_sentence_not_at_start_up(self):
+        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC})
+
+        def dictionary_mapped():
+            with open("/proc/%s/maps" % ed._pids()[0]) as f:
+                return ".dic" in f.read().replace("hapto.dic", "").replace("haptozen.dic", "") \
+                    .replace("haptokey.dic", "")
+
+        self.assertFalse(dictionary_mapped())
+        ed.keys("Tab")
+        self.prompt(ed, SENTENCE)
+        ed.keys("Enter")
+        self.assertTrue(dictionary_mapped())
+
     def test_esc_at_the_prompt_gives_up(self):
         ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC})
         ed.keys("Tab")
