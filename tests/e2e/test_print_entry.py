@@ -69,16 +69,17 @@ class PrintEntry(EditorTest):
     def test_the_analyser_is_loaded_at_the_first_sentence_not_at_start_up(self):
         ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC})
 
-        def dictionary_mapped():
+        def mapped():
+            """The analyser's library, and its dictionary (sys.dic), in the editor's memory."""
             with open("/proc/%s/maps" % ed._pids()[0]) as f:
-                return ".dic" in f.read().replace("hapto.dic", "").replace("haptozen.dic", "") \
-                    .replace("haptokey.dic", "")
+                maps = f.read()
+            return "libmecab" in maps, "sys.dic" in maps
 
-        self.assertFalse(dictionary_mapped())
+        self.assertEqual(mapped(), (False, False))
         ed.keys("Tab")
         self.prompt(ed, SENTENCE)
         ed.keys("Enter")
-        self.assertTrue(dictionary_mapped())
+        self.assertEqual(mapped(), (True, True))
 
     def test_esc_at_the_prompt_gives_up(self):
         ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC})
