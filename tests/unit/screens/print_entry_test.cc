@@ -77,6 +77,15 @@ TEST_F(PrintEntry, TheSentenceIsInsertedAtTheCursorWhateverTheInsertSetting) {
   EXPECT_EQ(body(), "AB\r\nCD\r\n");
 }
 
+TEST_F(PrintEntry, CtrlTOpensThePromptInSixKeyEntryToo) {
+  if (!analyser_here()) GTEST_SKIP() << "no MeCab dictionary (mecab-ipadic-utf8)";
+  ed->settings.key_entry_mode = 1;
+  kbd.push(std::string(1, kCtrlT) + "\t");
+  kbd.push_line("本を読む。");
+  line_editor_on("AB\r\n", 2);
+  EXPECT_EQ(body(), "AB" + sentence("本を読む。") + "\r\n");
+}
+
 TEST_F(PrintEntry, OneCtrlZInTheLineTakesTheSentenceBack) {
   if (!analyser_here()) GTEST_SKIP() << "no MeCab dictionary (mecab-ipadic-utf8)";
   kbd.push("X" + std::string(1, kCtrlT) + "\x1a\t");
