@@ -179,7 +179,20 @@ inline constexpr int kSummaryLinkSeeking = 229;  // summary: the braille server 
 inline constexpr int kOutputNoTerminal = 230;    // standard output is no terminal
 inline constexpr int kOtherEditor = 231;         // %s %ld %s %s: program, process, terminal, folder
 inline constexpr int kOtherEditorUnknown = 232;  // %s: the folder
-// Output screen E to PEF, and C to a printer.
+// Print text translated in the editor: the output screen's T, the line editor's Ctrl+T.
+inline constexpr int kTitlePrintText = 240;  // the output screen's print text insertion
+inline constexpr int kPrintFilePrompt = 241;
+inline constexpr int kPrintInserted = 242;        // %d %ld: pages and bytes
+inline constexpr int kPrintUnreadable = 243;      // %s: the file
+inline constexpr int kPrintNotText = 244;         // %s %d: the file and its line
+inline constexpr int kAnalyserMissing = 245;      // names the packages
+inline constexpr int kNoBrailleForm = 246;        // %d %d %s: page, line, the character
+inline constexpr int kNoBrailleFormMore = 247;    // %d %d %s %d: and how many more
+inline constexpr int kPrintSentencePrompt = 248;  // the line editor's print prompt on row 24
+inline constexpr int kPrintSentenceDone = 249;    // %d: the cells put in
+inline constexpr int kPrintGivenUp = 250;
+inline constexpr int kUserDictionaryLine = 251;  // %s %d: the file and its line
+inline constexpr int kPrintTooLong = 252;
 // Six-key entry's chord ends: the terminal's key events, the console's keyboard device.
 inline constexpr int kKeyEntryMode3 = 280;     // the notice of key entry mode 3
 inline constexpr int kSummaryKeyEntry3 = 281;  // its summary line
@@ -188,6 +201,7 @@ inline constexpr int kSummaryNoKeyEvents = 283;
 inline constexpr int kSummaryInputDevice = 284;  // %s: the device
 inline constexpr int kSummaryNoInputDevice = 285;
 inline constexpr int kInputDeviceRefused = 286;
+// Output screen E to PEF, and C to a printer.
 inline constexpr int kExportTooWide = 290;  // %d %d: page and line wider than the format
 inline constexpr int kPrintRefused = 291;   // %d %d: page and line of the bad place
 inline constexpr int kPrintFailed = 292;    // the temporary file for the spooler

@@ -266,9 +266,9 @@ void Editor::pause(int seconds) {
   }
 }
 
-int Editor::read_text_line(std::string& out) {
+int Editor::read_text_line(std::string& out, int max_bytes) {
   flush_frame();
-  kbd.read_line(input, kInputBufferSize - 1);
+  kbd.read_line(input, max_bytes);
   watch.forget_screen();  // the terminal echoed the line itself
   out = input;
   return static_cast<int>(input.size());

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@
 #include "translate/reading.hh"
 
 namespace hapto {
+
+class PrintTranslator;
 
 struct Editor;
 
@@ -117,6 +120,7 @@ struct Editor {
   enum class LinkLoss : uint8_t { kNone, kClosed, kSeeking };
   LinkLoss link_loss = LinkLoss::kNone;
   std::chrono::steady_clock::time_point next_link_try{};  // while kSeeking
+  std::shared_ptr<PrintTranslator> print_translator;      // made at the first print translation
 
   bool lite() const { return edition == Edition::kLite; }
   // The braille display: a null display in the screen-only edition and until a backend opens.
@@ -175,7 +179,8 @@ struct Editor {
   void flush_keys(bool wait);
   void pause(int seconds);
   int read_number(int16_t& value);
-  int read_text_line(std::string& out);  // into the shared input buffer, bounded
+  // Into the shared input buffer, bounded (a longer line is cut before a whole character).
+  int read_text_line(std::string& out, int max_bytes = kInputBufferSize - 1);
   int wait_for_key();
   // The next key of the keyboard or, while a display is open with its input on, the display.
   int next_key();

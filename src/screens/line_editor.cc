@@ -18,6 +18,7 @@
 #include "screens/edit_screen.hh"
 #include "screens/history.hh"
 #include "screens/pattern_entry.hh"
+#include "screens/print_entry.hh"
 #include "translate/dictionary.hh"
 #include "translate/key_entry.hh"
 
@@ -420,6 +421,37 @@ Step move_keys(Editor& ed, bool pattern, int last_key, int16_t mode) {
   return loop.screen_mode != mode ? Step::kLeave : Step::kNextKey;
 }
 
+// Ctrl+T: a sentence typed in print goes into the line at the cursor, inserted whatever the
+// insert setting, as one change of the line (one Ctrl+Z takes it back).
+Step print_prompt_key(Editor& ed, LineHistory& history) {
+  CursorState& cur = ed.doc.cur;
+  std::string cells;
+  if (print_prompt(ed, cells)) {
+    follow_line(ed, history);
+    LineState before = snapshot(ed);
+    take_rest(ed);
+    const size_t len = buffer_length(cur.line_buffer);
+    const size_t c = static_cast<size_t>(std::clamp<int>(cur.column, 0, static_cast<int>(len)));
+    std::string line(cur.line_buffer, len);
+    line.insert(c, cells);
+    if (line.size() > kMaxLineBytes) {
+      notice(ed, msg::kPrintTooLong);
+    } else {
+      set_line_buffer(cur, line);
+      cur.column = static_cast<int16_t>(c + cells.size());
+      if (!ed.loop.notice_shown) {
+        ed.show_message_format(msg::kPrintSentenceDone, {static_cast<int>(cells.size())});
+        ed.loop.notice_shown = true;
+      }
+    }
+    remember(ed, history, std::move(before));
+  }
+  ed.show_reading(1, 0);
+  show_cursor_cell(ed, cur.column);
+  device_line_refresh(ed, cur.column);
+  return Step::kNextKey;
+}
+
 // One key after another until the screen mode changes, help is asked for, or Up (and in
 // pattern mode Down) ends the line.
 void key_loop(Editor& ed, bool pattern, LineHistory& history) {
@@ -443,6 +475,8 @@ void key_loop(Editor& ed, bool pattern, LineHistory& history) {
     Step step = Step::kOn;
     if (!pattern && (last_key == keys::kCtrlZ || last_key == keys::kCtrlY)) {
       step = line_undo_keys(ed, history, last_key == keys::kCtrlY);
+    } else if (!pattern && last_key == kPrintPromptKey) {
+      step = print_prompt_key(ed, history);
     } else {
       step = entered_keys(ed, pattern, history, mode);
     }

@@ -12,6 +12,7 @@
 #include "document/numbering.hh"
 #include "screens/export_dialog.hh"
 #include "screens/history.hh"
+#include "screens/print_entry.hh"
 #include "screens/transfer_dialogs.hh"
 
 namespace hapto {
@@ -171,6 +172,9 @@ After act(OutputKey& o) {
       return After::kResult;
     case 'B':
       o.transfer = split_document_dialog(ed);
+      return After::kResult;
+    case 'T':
+      o.transfer = insert_print_text_dialog(ed);
       return After::kResult;
     case 'C': {
       ed.show_guide(guide::kCopy);
