@@ -11,7 +11,7 @@ struct FindingList::Pass {
   explicit Pass(const LintOptions& options) : linter(options) {}
   BaseReader reader;
   Linter linter;
-  BodyLine line;
+  LineView line;
   std::vector<LintFinding> ready;
   size_t next = 0;  // ready[next] is handed out next
   bool finished = false;
