@@ -127,16 +127,15 @@ bool check_list(Editor& ed) {
   }
   const long count = static_cast<long>(list.count());
   int64_t i = list.first_from_place() < list.count() ? list.first_from_place() : 0;
+  // The keys' row is written once (and after a resize): a screen reader reads what changed.
+  ed.show_message_format(msg::kCheckKeys, {count});
   for (bool show = true;;) {
     std::optional<LintFinding> f = list.at(i);
     if (!f) {
       unreadable(ed, 0, 0);
       return false;
     }
-    if (show) {
-      ed.show_message_format(msg::kCheckKeys, {count});
-      show_finding(ed, i, *f);
-    }
+    if (show) show_finding(ed, i, *f);
     show = true;
     const Key k = ed.read_key();
     if (k == Key::character(keys::kEsc)) {
@@ -167,6 +166,7 @@ bool check_list(Editor& ed) {
     ed.take_loop_key(k);
     if (ed.loop.screen_mode != mode::kOutput) return false;
     show = k.is(KeyName::kRedraw);
+    if (show) ed.show_message_format(msg::kCheckKeys, {count});
   }
 }
 
