@@ -42,23 +42,6 @@ size_t cell_run(const char* p, size_t n) {
   return i;
 }
 
-// Whether p[0, n) are all cell codes: the same test as cell_run without stopping, for the
-// common case of a whole line.
-bool all_cells(const char* p, size_t n) {
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  constexpr uint64_t kSix = 0x4040404040404040ull;
-  uint64_t bad = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x;
-    std::memcpy(&x, p + i, 8);
-    bad |= (x & kHigh) | (~(x ^ (x << 1)) & kSix);
-  }
-  bool ok = bad == 0;
-  for (; i < n; ++i) ok = ok && is_cell(static_cast<uint8_t>(p[i]));
-  return ok;
-}
-
 std::string hex_byte(uint8_t b) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%02X", b);
@@ -161,15 +144,15 @@ bool BaseReader::next(BodyLine& out) {
 
 bool BaseReader::next(LineView& out) {
   if (error_) return false;
-  // Most lines are cells and CR LF within the block: found with one search for the LF, and
+  // Most lines are cells and CR LF within the block: found in one pass over the cells, and
   // lent where they stand.
   if (pos_ < len_) {
     const char* p = buf_.data() + pos_;
-    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', len_ - pos_));
-    const size_t n = lf == nullptr ? 0 : static_cast<size_t>(lf - p);
-    if (n > 0 && p[n - 1] == '\r' && all_cells(p, n - 1)) {
-      out.cells = std::string_view(p, n - 1);
-      pos_ += n + 1;
+    const size_t left = len_ - pos_;
+    const size_t n = cell_run(p, left);
+    if (n > 0 && n + 1 < left && p[n] == '\r' && p[n + 1] == '\n') {
+      out.cells = std::string_view(p, n);
+      pos_ += n + 2;
       place(out, LineEnd::kCrLf);
       return true;
     }
