@@ -193,6 +193,28 @@ inline constexpr int kPrintSentenceDone = 249;    // %d: the cells put in
 inline constexpr int kPrintGivenUp = 250;
 inline constexpr int kUserDictionaryLine = 251;  // %s %d: the file and its line
 inline constexpr int kPrintTooLong = 252;
+// Output screen K: the braille checker's findings, one at a time.
+inline constexpr int kCheckKeys = 260;        // %ld: the findings; the list's keys
+inline constexpr int kCheckNothing = 261;     // nothing was found
+inline constexpr int kCheckFinding = 262;     // %ld %d %d %d %s: number, page, line, cell, what
+inline constexpr int kCheckLast = 263;        // Down on the last finding
+inline constexpr int kCheckFirst = 264;       // Up on the first finding
+inline constexpr int kCheckUnreadable = 265;  // %d %d: page and line of the bad place
+// What a finding says, one text a rule (or a form of it); %s a sign's name from 279.
+inline constexpr int kCheckNeedlessConnector = 266;
+inline constexpr int kCheckNumberNoDigit = 267;    // %s
+inline constexpr int kCheckPrefixNoKana = 268;     // %s
+inline constexpr int kCheckSignAtLineEnd = 269;    // %s: a sign with nothing after it
+inline constexpr int kCheckUnclosed = 270;         // %s
+inline constexpr int kCheckDoubleBlank = 271;      // %d: blanks
+inline constexpr int kCheckTrailingBlank = 272;    // %d: blanks
+inline constexpr int kCheckBlankLine = 273;        // %d: blanks, the whole line
+inline constexpr int kCheckLeadingBlank = 274;     // %d: blanks
+inline constexpr int kCheckCut = 275;              // %s
+inline constexpr int kCheckLineTooLong = 276;      // %d %d: cells, line width
+inline constexpr int kCheckPageTooLong = 277;      // %d: lines per page
+inline constexpr int kCheckCapitalNoLetter = 278;  // %s
+inline constexpr int kCheckSignNames = 279;        // the signs' names, separated by "/"
 // Six-key entry's chord ends: the terminal's key events, the console's keyboard device.
 inline constexpr int kKeyEntryMode3 = 280;     // the notice of key entry mode 3
 inline constexpr int kSummaryKeyEntry3 = 281;  // its summary line
@@ -244,6 +266,13 @@ inline constexpr int kUndone = 33;  // with the place as its suffix
 inline constexpr int kRedone = 34;
 inline constexpr int kNothingToUndo = 35;
 inline constexpr int kNothingToRedo = 36;
+// Output screen K: a finding (with its place, page-line-cell, as the suffix), none, the last,
+// the first, and a document that cannot be checked.
+inline constexpr int kCheckFinding = 55;
+inline constexpr int kCheckNothing = 56;
+inline constexpr int kCheckLast = 57;
+inline constexpr int kCheckFirst = 58;
+inline constexpr int kCheckUnreadable = 59;
 }  // namespace guide
 
 }  // namespace hapto

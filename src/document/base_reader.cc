@@ -42,23 +42,6 @@ size_t cell_run(const char* p, size_t n) {
   return i;
 }
 
-// Whether p[0, n) are all cell codes: the same test as cell_run without stopping, for the
-// common case of a whole line.
-bool all_cells(const char* p, size_t n) {
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  constexpr uint64_t kSix = 0x4040404040404040ull;
-  uint64_t bad = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x;
-    std::memcpy(&x, p + i, 8);
-    bad |= (x & kHigh) | (~(x ^ (x << 1)) & kSix);
-  }
-  bool ok = bad == 0;
-  for (; i < n; ++i) ok = ok && is_cell(static_cast<uint8_t>(p[i]));
-  return ok;
-}
-
 std::string hex_byte(uint8_t b) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%02X", b);
@@ -132,7 +115,7 @@ void BaseReader::fail(std::string what, size_t cell) {
 }
 
 // Gives the line its place and moves the counters on, as the counting rule does.
-void BaseReader::place(BodyLine& out, LineEnd end) {
+void BaseReader::place(LineView& out, LineEnd end) {
   out.end = end;
   out.page = page_;
   out.line = line_;
@@ -147,38 +130,57 @@ void BaseReader::place(BodyLine& out, LineEnd end) {
 }
 
 bool BaseReader::next(BodyLine& out) {
-  out.cells.clear();
+  LineView v;
+  if (!next(v)) {
+    out.cells.clear();
+    return false;
+  }
+  out.cells.assign(v.cells.data(), v.cells.size());
+  out.end = v.end;
+  out.page = v.page;
+  out.line = v.line;
+  return true;
+}
+
+bool BaseReader::next(LineView& out) {
   if (error_) return false;
-  // Most lines are cells and CR LF within the block: found with one search for the LF.
+  // Most lines are cells and CR LF within the block: found in one pass over the cells, and
+  // lent where they stand.
   if (pos_ < len_) {
     const char* p = buf_.data() + pos_;
-    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', len_ - pos_));
-    const size_t n = lf == nullptr ? 0 : static_cast<size_t>(lf - p);
-    if (n > 0 && p[n - 1] == '\r' && all_cells(p, n - 1)) {
-      out.cells.assign(p, n - 1);
-      pos_ += n + 1;
+    const size_t left = len_ - pos_;
+    const size_t n = cell_run(p, left);
+    if (n > 0 && n + 1 < left && p[n] == '\r' && p[n + 1] == '\n') {
+      out.cells = std::string_view(p, n);
+      pos_ += n + 2;
       place(out, LineEnd::kCrLf);
       return true;
     }
   }
+  // The rest (a line across blocks, an empty line, a form feed, a fault) is gathered in carry_.
+  carry_.clear();
+  const bool got = next_slow();
+  out.cells = carry_;
+  if (got) place(out, end_);
+  return got;
+}
+
+// A line gathered byte run by byte run into carry_, with its ending in end_.
+bool BaseReader::next_slow() {
   for (;;) {
     if (pos_ == len_ && !fill()) {
-      if (error_ || out.cells.empty()) return false;
-      place(out, LineEnd::kNone);
+      if (error_ || carry_.empty()) return false;
+      end_ = LineEnd::kNone;
       return true;
     }
     const char* p = buf_.data() + pos_;
     const size_t run = cell_run(p, len_ - pos_);
-    out.cells.append(p, run);
+    carry_.append(p, run);
     pos_ += run;
     if (pos_ == len_) continue;
     const uint8_t b = static_cast<uint8_t>(buf_[pos_++]);
-    if (b == '\n') {
-      place(out, LineEnd::kCrLf);
-      return true;
-    }
-    if (b == '\f') {
-      place(out, LineEnd::kFormFeed);
+    if (b == '\n' || b == '\f') {
+      end_ = b == '\n' ? LineEnd::kCrLf : LineEnd::kFormFeed;
       return true;
     }
     if (b == kDataEnd) {
@@ -189,16 +191,16 @@ bool BaseReader::next(BodyLine& out) {
     }
     if (b == '\r') {
       if (pos_ == len_ && !fill()) {
-        if (!error_) fail("a CR without LF", out.cells.size());
+        if (!error_) fail("a CR without LF", carry_.size());
         return false;
       }
       if (buf_[pos_] == '\n') {
         ++pos_;
-        place(out, LineEnd::kCrLf);
+        end_ = LineEnd::kCrLf;
         return true;
       }
     }
-    fail("the byte " + hex_byte(b) + " is no braille cell", out.cells.size());
+    fail("the byte " + hex_byte(b) + " is no braille cell", carry_.size());
     return false;
   }
 }

@@ -26,6 +26,9 @@ class BaseReader {
   // The next line of the body into out (its cells reuse out's storage); false at the end of
   // the body or at a fault, which error() then holds.
   bool next(BodyLine& out);
+  // The same without a copy: the cells stay in the reader's block (or its carry for a line
+  // across blocks) and are valid until the next call.
+  bool next(LineView& out);
   const std::optional<FormatError>& error() const { return error_; }
   // Bytes read from the file so far.
   int64_t bytes_read() const { return bytes_read_; }
@@ -34,7 +37,8 @@ class BaseReader {
   bool fill();
   std::optional<FormatError> read_header();
   void fail(std::string what, size_t cell);
-  void place(BodyLine& out, LineEnd end);
+  void place(LineView& out, LineEnd end);
+  bool next_slow();
 
   int fd_ = -1;
   std::vector<char> buf_;
@@ -46,6 +50,8 @@ class BaseReader {
   int line_ = 0;
   int64_t bytes_read_ = 0;
   std::optional<FormatError> error_;
+  std::string carry_;             // a line that is not whole in one block
+  LineEnd end_ = LineEnd::kNone;  // the ending next_slow found
 };
 
 }  // namespace hapto

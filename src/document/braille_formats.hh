@@ -23,6 +23,14 @@ struct BodyLine {
   int line = 0;
 };
 
+// A body line whose cells stay where they are (in a reader's block): valid until the next read.
+struct LineView {
+  std::string_view cells;
+  LineEnd end = LineEnd::kCrLf;
+  int page = 0;
+  int line = 0;
+};
+
 // A document as lines, with the format that pages it.
 struct BrailleText {
   PageFormat format;

@@ -71,14 +71,14 @@ bool takes(char prefix, char next) {
 }
 
 // Cell i starts a kana: a kana cell, or a prefix cell before one it can take.
-bool kana_starts(const std::string& c, size_t i) {
+bool kana_starts(std::string_view c, size_t i) {
   if (i >= c.size()) return false;
   if (is_kana(c[i])) return true;
   return i + 1 < c.size() && takes(c[i], c[i + 1]);
 }
 
 // Two blanks are the gap between sentences after 。, ？ or ！ (a closing bracket between).
-bool ends_sentence(const std::string& c, size_t blank) {
+bool ends_sentence(std::string_view c, size_t blank) {
   if (blank == 0) return false;
   size_t k = blank - 1;
   if ((c[k] == kConnector || c[k] == kParenthesis) && k > 0) --k;
@@ -126,20 +126,22 @@ struct LineSurvey {
 
 namespace {
 
-// c.data()[c.size()] is the string's 0 byte, which no table marks.
-LineSurvey survey_each_cell(const std::string& c) {
+// After the last cell counts a 0 byte, which no table marks (a lent line goes on with its
+// line end).
+LineSurvey survey_each_cell(std::string_view c) {
   unsigned pair = 0, signs = 0, wrong = 0;
   uint64_t pairs = 0, sign_cells = 0;
   const auto* p = reinterpret_cast<const uint8_t*>(c.data());
   const size_t n = c.size();
   for (size_t i = 0; i < n; ++i) {
     const uint8_t k = kSurvey.cell[p[i]];
-    const unsigned both = k & kSurvey.cell[p[i + 1]] & 1u;
+    const uint8_t next = i + 1 < n ? p[i + 1] : 0;
+    const unsigned both = k & kSurvey.cell[next] & 1u;
     pair |= both;
     pairs |= static_cast<uint64_t>(both) << (i & 63);
     signs |= k & 2u;
     sign_cells |= static_cast<uint64_t>((k >> 1) & 1u) << (i & 63);
-    wrong |= kSurvey.wrong_after[k >> 2][p[i + 1]];
+    wrong |= kSurvey.wrong_after[k >> 2][next];
   }
   if (n > 64) pairs = sign_cells = 0;
   return LineSurvey{pair != 0, pairs, signs != 0, sign_cells, wrong != 0};
@@ -148,7 +150,7 @@ LineSurvey survey_each_cell(const std::string& c) {
 #if defined(__SSE2__)
 // The same survey sixteen cells at a time, for lines of up to 64 cells (nearly all): masks of
 // the blanks, the signs and the prefixes, then the table only for each prefix found.
-LineSurvey survey(const std::string& c) {
+LineSurvey survey(std::string_view c) {
   const size_t n = c.size();
   if (n > 64) return survey_each_cell(c);
   uint64_t blanks = 0, signs = 0, prefixes = 0;
@@ -183,17 +185,19 @@ LineSurvey survey(const std::string& c) {
       add(_mm_load_si128(reinterpret_cast<const __m128i*>(cells)), 0, 0);
     }
   }
-  const auto* p = reinterpret_cast<const uint8_t*>(c.c_str());  // p[n] is the 0 byte
+  const auto* p = reinterpret_cast<const uint8_t*>(c.data());
   unsigned wrong = 0;
   for (uint64_t bits = prefixes; bits != 0; bits &= bits - 1) {
-    const int i = __builtin_ctzll(bits);
-    wrong |= kSurvey.wrong_after[kSurvey.cell[p[i]] >> 2][p[i + 1]];
+    const auto i = static_cast<size_t>(__builtin_ctzll(bits));
+    // After the last cell stands no cell (a lent line goes on with its line end).
+    const uint8_t next = i + 1 < n ? p[i + 1] : 0;
+    wrong |= kSurvey.wrong_after[kSurvey.cell[p[i]] >> 2][next];
   }
   const uint64_t pairs = blanks & (blanks >> 1);
   return LineSurvey{pairs != 0, pairs, signs != 0, signs, wrong != 0};
 }
 #else
-LineSurvey survey(const std::string& c) {
+LineSurvey survey(std::string_view c) {
   return survey_each_cell(c);
 }
 #endif
@@ -240,9 +244,13 @@ void Linter::report_at(const Place& at, LintRule rule, uint8_t code, bool at_lin
 }
 
 void Linter::add_line(const BodyLine& l) {
+  add_line(LineView{l.cells, l.end, l.page, l.line});
+}
+
+void Linter::add_line(const LineView& l) {
   page_ = l.page + 1;
   line_ = l.line + 1;
-  const std::string& c = l.cells;
+  const std::string_view c = l.cells;
   settle_line_end(&c);
   size_t lead = 0;
   while (lead < c.size() && c[lead] == kBlank) ++lead;
@@ -250,7 +258,7 @@ void Linter::add_line(const BodyLine& l) {
   // A paragraph ends at an empty line or a line of blanks, and before a line that starts with
   // a blank (the next paragraph's indent).
   if (blank_line || previous_blank_ || c[0] == kBlank) close_paragraph();
-  check_lengths(l);
+  check_lengths(c);
   const LineSurvey seen = survey(c);
   check_blanks(c, lead, seen);
   if (in_quotation_ || seen.signs || seen.wrong_prefix) {
@@ -269,7 +277,7 @@ void Linter::finish() {
 
 // The cell left at the end of the previous line, judged by the start of the next one: its own
 // cell there means the line was broken between them.
-void Linter::settle_line_end(const std::string* next) {
+void Linter::settle_line_end(const std::string_view* next) {
   if (!dangling_.set) return;
   dangling_.set = false;
   bool cut = false;
@@ -305,24 +313,23 @@ void Linter::close_paragraph() {
   in_quotation_ = false;
 }
 
-void Linter::check_lengths(const BodyLine& l) {
+void Linter::check_lengths(std::string_view c) {
   const int width = options_.limits.line_width;
-  const std::string& c = l.cells;
   if (width > 0 && c.size() > static_cast<size_t>(width) &&
-      c.find_first_not_of(kBlank, static_cast<size_t>(width)) != std::string::npos) {
+      c.find_first_not_of(kBlank, static_cast<size_t>(width)) != std::string_view::npos) {
     report(width, LintRule::kLineTooLong, 0, static_cast<int>(c.size()), width);
   }
   const int lines = options_.limits.lines_per_page;
   if (lines > 0 && line_ == lines + 1) report(0, LintRule::kPageTooLong, 0, 0, lines);
 }
 
-void Linter::double_blank(const std::string& c, size_t at, size_t run) {
+void Linter::double_blank(std::string_view c, size_t at, size_t run) {
   if (!(run == 2 && ends_sentence(c, at))) {
     report(static_cast<int>(at), LintRule::kDoubleBlank, 0, static_cast<int>(run));
   }
 }
 
-void Linter::check_blanks(const std::string& c, size_t lead, const LineSurvey& seen) {
+void Linter::check_blanks(std::string_view c, size_t lead, const LineSurvey& seen) {
   const size_t n = c.size();
   if (n == 0) return;
   if (lead == n) {
@@ -366,7 +373,7 @@ void Linter::check_blanks(const std::string& c, size_t lead, const LineSurvey& s
 // Walks the cells for the signs that open runs and brackets, from one sign to the next as the
 // survey found them. Prefix cells are judged on the way when the survey found one wrong, and
 // inside a quotation every cell counts: then the walk goes cell by cell.
-void Linter::check_cells(const std::string& c, const LineSurvey& seen) {
+void Linter::check_cells(std::string_view c, const LineSurvey& seen) {
   const size_t n = c.size();
   if (seen.wrong_prefix || in_quotation_ || n > 64) {
     walk_cells(c, 0, seen.wrong_prefix);
@@ -387,7 +394,7 @@ void Linter::check_cells(const std::string& c, const LineSurvey& seen) {
 }
 
 // The sign at cell i; the index after what it took.
-size_t Linter::sign_at(const std::string& c, size_t i) {
+size_t Linter::sign_at(std::string_view c, size_t i) {
   switch (c[i]) {
     case kNumberSign:
       return number_at(c, i);
@@ -411,7 +418,7 @@ size_t Linter::sign_at(const std::string& c, size_t i) {
 }
 
 // The walk cell by cell from cell i.
-void Linter::walk_cells(const std::string& c, size_t i, bool prefixes) {
+void Linter::walk_cells(std::string_view c, size_t i, bool prefixes) {
   const size_t n = c.size();
   bool last_free = false;  // the last cell stands on its own (no run took it)
   while (i < n) {
@@ -438,7 +445,7 @@ void Linter::walk_cells(const std::string& c, size_t i, bool prefixes) {
 
 // A number: the sign, one optional dot 3, digits with dot 3 or dot 2 between two of them; then
 // the connector, which only a kana that looks like a digit needs. The index after it.
-size_t Linter::number_at(const std::string& c, size_t i) {
+size_t Linter::number_at(std::string_view c, size_t i) {
   const size_t n = c.size();
   size_t j = i + 1;
   if (j < n && c[j] == kThousands) ++j;
@@ -473,7 +480,7 @@ size_t Linter::number_at(const std::string& c, size_t i) {
 
 // A letter run after the letter sign: letters and capital signs; every kana after it takes the
 // connector. Without a letter or capital sign after it the cell is the comma.
-size_t Linter::letters_at(const std::string& c, size_t i) {
+size_t Linter::letters_at(std::string_view c, size_t i) {
   const size_t n = c.size();
   size_t j = i + 1;
   bool letters = false;
@@ -494,7 +501,7 @@ size_t Linter::letters_at(const std::string& c, size_t i) {
 }
 
 // One or two capital signs, which a letter must follow. The index after them.
-size_t Linter::capitals_at(const std::string& c, size_t i) {
+size_t Linter::capitals_at(std::string_view c, size_t i) {
   const size_t n = c.size();
   size_t k = i;
   while (k < n && c[k] == kCapitalSign) ++k;
@@ -510,7 +517,7 @@ size_t Linter::capitals_at(const std::string& c, size_t i) {
 
 // A prefix cell joins the kana after it. Dot 5 is also the middle dot, which stands before any
 // word, so only a blank after it is wrong.
-void Linter::prefix_at(const std::string& c, size_t i) {
+void Linter::prefix_at(std::string_view c, size_t i) {
   if (i + 1 == c.size()) {
     dangling_ = here(i);
     dangling_code_ = static_cast<uint8_t>(c[i]);
@@ -525,7 +532,7 @@ void Linter::prefix_at(const std::string& c, size_t i) {
 // The corner bracket: the same cell opens and closes. Before a blank it closes; at the start
 // of a line or after a blank it opens; elsewhere it closes. An opening one while another is
 // open leaves that one unclosed (a bracket inside it would be the other kind).
-void Linter::corner_at(const std::string& c, size_t i) {
+void Linter::corner_at(std::string_view c, size_t i) {
   const bool before_blank = i + 1 < c.size() && c[i + 1] == kBlank;
   const bool opens = !before_blank && (i == 0 || c[i - 1] == kBlank);
   if (!opens) {

@@ -69,6 +69,8 @@ class Linter {
   explicit Linter(const LintOptions& options);
 
   void add_line(const BodyLine& line);
+  // The same for a line the reader lends (its cells need last only for the call).
+  void add_line(const LineView& line);
   // The document has ended: everything still open is decided.
   void finish();
   // Moves the findings that are final, in order, to out.
@@ -83,19 +85,19 @@ class Linter {
   void report(int cell, LintRule rule, uint8_t code = 0, int count = 0, int limit = 0);
   void report_at(const Place& at, LintRule rule, uint8_t code, bool at_line_end = false,
                  LintRule sign = LintRule::kNeedlessConnector);
-  void settle_line_end(const std::string* next);
+  void settle_line_end(const std::string_view* next);
   void close_paragraph();
-  void check_lengths(const BodyLine& l);
-  void check_blanks(const std::string& c, size_t lead, const LineSurvey& seen);
-  void double_blank(const std::string& c, size_t at, size_t run);
-  void check_cells(const std::string& c, const LineSurvey& seen);
-  size_t sign_at(const std::string& c, size_t i);
-  void walk_cells(const std::string& c, size_t i, bool prefixes);
-  size_t number_at(const std::string& c, size_t i);
-  size_t letters_at(const std::string& c, size_t i);
-  size_t capitals_at(const std::string& c, size_t i);
-  void prefix_at(const std::string& c, size_t i);
-  void corner_at(const std::string& c, size_t i);
+  void check_lengths(std::string_view c);
+  void check_blanks(std::string_view c, size_t lead, const LineSurvey& seen);
+  void double_blank(std::string_view c, size_t at, size_t run);
+  void check_cells(std::string_view c, const LineSurvey& seen);
+  size_t sign_at(std::string_view c, size_t i);
+  void walk_cells(std::string_view c, size_t i, bool prefixes);
+  size_t number_at(std::string_view c, size_t i);
+  size_t letters_at(std::string_view c, size_t i);
+  size_t capitals_at(std::string_view c, size_t i);
+  void prefix_at(std::string_view c, size_t i);
+  void corner_at(std::string_view c, size_t i);
   Place here(size_t cell) const;
 
   LintOptions options_;

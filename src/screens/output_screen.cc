@@ -10,6 +10,7 @@
 #include "document/go_to_page.hh"
 #include "document/marks.hh"
 #include "document/numbering.hh"
+#include "screens/check_list.hh"
 #include "screens/export_dialog.hh"
 #include "screens/history.hh"
 #include "screens/print_entry.hh"
@@ -207,6 +208,8 @@ After act(OutputKey& o) {
     case 'X':
       line_end_blanks_entry(ed);
       return After::kNextKey;
+    case 'K':
+      return check_list(ed) ? After::kEdit : After::kNextKey;
     case 'E':
       export_dialog(ed);
       return After::kNextKey;

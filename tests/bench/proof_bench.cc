@@ -250,6 +250,25 @@ void BM_ReaderWalk(benchmark::State& state) {
   report(state, total, d.read_a_ns(), d.bytes());
 }
 
+// The reader lending its lines (no copy), as haptolint and the editor's list read.
+void BM_ReaderViewWalk(benchmark::State& state) {
+  ProofDocuments& d = docs(static_cast<int>(state.range(0)));
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    BaseReader r;
+    if (r.open(d.a_path())) std::abort();
+    LineView line;
+    long lines = 0;
+    while (r.next(line)) ++lines;
+    benchmark::DoNotOptimize(lines);
+    const double s = seconds_since(t0);
+    state.SetIterationTime(s);
+    total += s;
+  }
+  report(state, total, d.read_a_ns(), d.bytes());
+}
+
 void BM_LintWalk(benchmark::State& state) {
   ProofDocuments& d = docs(static_cast<int>(state.range(0)));
   double total = 0;
@@ -261,7 +280,7 @@ void BM_LintWalk(benchmark::State& state) {
     o.limits = r.format();
     Linter linter(o);
     std::vector<LintFinding> found;
-    BodyLine line;
+    LineView line;  // as haptolint reads: the cells lent, not copied
     while (r.next(line)) {
       linter.add_line(line);
       linter.take_ready(found);
@@ -325,6 +344,7 @@ void BM_HaptodiffProgram(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReaderWalk)->Arg(9999)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReaderViewWalk)->Arg(9999)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LintWalk)
     ->Arg(100)
     ->Arg(1000)

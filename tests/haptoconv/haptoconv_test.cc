@@ -328,6 +328,9 @@ TEST_F(PefSchemaTest, RefusesPefThatBaseCannotKeep) {
       {"cut.pef", pef.substr(0, 200),
        "haptoconv: cut.pef: line 5: not well-formed XML: Premature end of data in tag format "
        "line 5\n"},
+      // Bytes that look like UCS-4: libxml2's own report stays out of the message.
+      {"ucs4.pef", std::string("<\0\0\0", 4) + "?xml version=\"1.0\"?><pef/>",
+       "haptoconv: ucs4.pef: line 1: not well-formed XML: switching encoding: encoder error\n"},
       {"html.pef", "<html><body/></html>",
        "haptoconv: html.pef: line 1: not a PEF document (its root is no pef element in the PEF "
        "namespace)\n"},

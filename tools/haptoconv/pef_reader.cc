@@ -169,6 +169,8 @@ void to_lines(const Reading& r, BrailleText& out) {
   repage(out, out.format);
 }
 
+void quiet(void*, const char*, ...) {}
+
 }  // namespace
 
 bool pef_reading_built() {
@@ -182,9 +184,13 @@ std::optional<FormatError> parse_pef(std::string_view file, const std::optional<
     return FormatError{0, 0, "the file is too large for a PEF document"};
   }
   xmlResetLastError();
+  // Some faults (an encoding that cannot be converted) libxml2 reports on stderr by itself,
+  // whatever the options say: the last error, below, says it once, in this program's words.
+  xmlSetGenericErrorFunc(nullptr, quiet);
   // No network, no DTD and no entity expansion: the file is data, never a fetch.
   xmlDoc* doc = xmlReadMemory(file.data(), static_cast<int>(file.size()), nullptr, nullptr,
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlSetGenericErrorFunc(nullptr, nullptr);
   if (doc == nullptr) {
     const xmlError* e = xmlGetLastError();
     std::string what = e != nullptr && e->message != nullptr ? e->message : "unreadable XML";

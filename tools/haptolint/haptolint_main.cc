@@ -227,7 +227,7 @@ long check(const std::string& file, const Options& o) {
     ready.clear();
     if (out.size() > 64 * 1024) flush(out);
   };
-  hapto::BodyLine line;
+  hapto::LineView line;
   while (reader.next(line)) {
     linter.add_line(line);
     linter.take_ready(ready);

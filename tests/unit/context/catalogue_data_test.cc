@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/message_ids.hh"
 #include "context/catalogue.hh"
 #include "support/temp_dir.hh"
 
@@ -39,6 +40,13 @@ const std::map<int, std::string>& message_kinds() {
     k[176] = k[177] = "sii";
     for (int n = 178; n <= 181; ++n) k[n] = "";
     for (int n = 190; n <= 202; ++n) k[n] = "";
+    // Output screen K: the list of findings and what each finding says.
+    k[260] = "l";
+    k[261] = k[263] = k[264] = k[266] = k[279] = "";
+    k[262] = "liiis";
+    k[265] = k[276] = "ii";
+    for (int n : {267, 268, 269, 270, 275, 278}) k[n] = "s";
+    for (int n : {271, 272, 273, 274, 277}) k[n] = "i";
     return k;
   }();
   return kinds;
@@ -116,7 +124,10 @@ TEST_F(ShippedMessages, EveryUsedMessageTakesItsArguments) {
       // Plain messages are printed as they stand: a percent sign would show as is.
       EXPECT_EQ(text->find('%'), std::string::npos) << "message " << n;
     }
-    EXPECT_LE(widest_run(*text), 78u) << "message " << n;
+    // 279 is a list of names, each shown inside another message, never printed whole.
+    if (n != msg::kCheckSignNames) {
+      EXPECT_LE(widest_run(*text), 78u) << "message " << n;
+    }
   }
 }
 
@@ -185,7 +196,10 @@ TEST_F(ShippedGuides, DeviceHelpSectionsAreClosedAndComeBeforeTheGuides) {
 TEST_F(ShippedGuides, EveryGuideIsThereInCellCodes) {
   GuideCatalogue gdc;
   ASSERT_TRUE(gdc.open(path_));
-  for (int n = 1; n <= 32; ++n) {
+  std::vector<int> numbers;
+  for (int n = 1; n <= 32; ++n) numbers.push_back(n);
+  for (int n = 55; n <= 59; ++n) numbers.push_back(n);  // output screen K
+  for (int n : numbers) {
     std::string text = gdc.guide_text(n);
     EXPECT_FALSE(text.empty()) << "guide " << n;
     EXPECT_LE(text.size(), 46u) << "guide " << n;
