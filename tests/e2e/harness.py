@@ -253,13 +253,32 @@ class Editor:
             if out and out[0] == "1":
                 if len(out) > 1:
                     return int(out[1])
-                # tmux may mark the pane dead a moment before it has the exit status: an
-                # empty status is no 0 until it stays empty.
+                # The pane is dead but tmux has no status: a program that ends at once can end
+                # before the new server listens for its children, and then stays a zombie that
+                # tmux never reaps. The kernel still holds its status.
+                status = self._zombie_status()
+                if status is not None:
+                    return status
                 dead_since = dead_since or time.time()
                 if time.time() - dead_since > 1.0:
-                    return 0
+                    return 0  # ended by a signal, as tmux shows it
             time.sleep(0.03)
         raise AssertionError("editor did not end; screen was:\n" + self.screen())
+
+    def _zombie_status(self):
+        """The exit status of the pane's process if it is a zombie that ended by exit()."""
+        pid = self.tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}",
+                        check=False).stdout.strip()
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            return None
+        # After the name: the state is field 3, the exit code (as waitpid gives it) field 52.
+        if len(fields) < 50 or fields[0] != "Z":
+            return None
+        code = int(fields[49])
+        return (code >> 8) & 0xFF if code & 0x7F == 0 else None
 
     def report(self):
         """The position report on row 22, as (page, line, column)."""
