@@ -69,6 +69,15 @@ int cells_of_line(const Editor& ed) {
   return cell_count(ed.doc.cur.line_buffer);
 }
 
+// A display key that stands for a keyboard key takes the loop step as the keyboard's does.
+int take_device_key(Editor& ed, const DeviceKey& k) {
+  const Key key =
+      k.ext != 0 ? Key::of_scan_code(k.ext) : Key::character(static_cast<uint8_t>(k.key));
+  ed.take_loop_key(key);
+  ed.loop.ext_code = key.scan_code();
+  return key.is_character() ? key.character() : 0;
+}
+
 }  // namespace
 
 int six_dot_pattern(uint8_t b) {
@@ -195,12 +204,27 @@ int read_device_key(Editor& ed, bool* complete, int* braille_pattern) {
     *braille_pattern = k.pattern;
     return 0;
   }
-  // The display's keys take the loop step as the keyboard's do.
-  const Key key =
-      k.ext != 0 ? Key::of_scan_code(k.ext) : Key::character(static_cast<uint8_t>(k.key));
-  ed.take_loop_key(key);
-  loop.ext_code = key.scan_code();
-  return key.is_character() ? key.character() : 0;
+  return take_device_key(ed, k);
+}
+
+int read_command_device_key(Editor& ed, bool* taken) {
+  *taken = false;
+  ed.last_display_input.reset();
+  ed.loop.ext_code = 0;
+  if (!ed.device_active() || !ed.display().input_waiting()) return 0;
+  if (!ed.settings.device_input) {
+    ed.display().drain_input();
+    return 0;
+  }
+  const std::optional<DisplayInput> in = ed.display().read_input();
+  if (!in) return 0;
+  const DeviceKey k = decode_display_input(*in);
+  // A window, a routing key or braille keys would act on the line, which this screen does
+  // not show: such an event is dropped, never kept for the next screen.
+  if (k.window != DeviceKey::Window::kNone || k.pattern >= 0) return 0;
+  if (k.ext == 0 && k.key != keys::kEnter && k.key != keys::kEsc && k.key != keys::kTab) return 0;
+  *taken = true;
+  return take_device_key(ed, k);
 }
 
 bool device_routing_event(const Editor& ed) {

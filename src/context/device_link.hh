@@ -44,6 +44,10 @@ bool wait_for_key_or_device(Editor& ed);
 // Down and column 0). A braille-key event sets *braille_pattern (>= 0); *complete says an
 // event was read.
 int read_device_key(Editor& ed, bool* complete, int* braille_pattern);
+// The display's key on a screen of commands typed on the keyboard (settings, output): a
+// function, cursor or editing key, Enter, Esc or Tab is read like read_device_key reads it and
+// sets *taken; any other event is read and dropped.
+int read_command_device_key(Editor& ed, bool* taken);
 // True when the last event was a routing key, which has already moved the column.
 bool device_routing_event(const Editor& ed);
 // True when the last event was braille keys other than the two single keys.

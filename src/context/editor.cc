@@ -1,5 +1,7 @@
 #include "context/editor.hh"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -143,8 +145,23 @@ void Editor::pass_line_end(unsigned char ending) {
   doc.cur.line = static_cast<int16_t>(at.line);
 }
 
+void Editor::wait_for_keyboard() {
+  // What the display sends meanwhile is meant for no screen: it is dropped at once rather than
+  // kept until a screen that reads the display comes.
+  while (device_active() && !kbd.key_waiting() && !kbd.at_end()) {
+    display().drain_input();
+    const BrailleDisplay::Wakeup w = display().wakeup();
+    if (w.fd < 0) {
+      kbd.wait_key(-1);
+      break;
+    }
+    kbd.wait_key_or(w.fd, static_cast<short>(POLLIN | (w.output ? POLLOUT : 0)));
+  }
+}
+
 Key Editor::read_key() {
   flush_frame();
+  wait_for_keyboard();
   const int c = kbd.read_byte();
   // The terminal's Backspace arrives as DEL or BS.
   if (c == 0x7F || c == 0x08) return Key::named(KeyName::kBackspace);
@@ -188,7 +205,10 @@ void Editor::clear_rows(int first, int last) {
 
 void Editor::flush_keys(bool wait) {
   flush_frame();
-  if (wait) kbd.read_byte();
+  if (wait) {
+    wait_for_keyboard();
+    kbd.read_byte();
+  }
   // At the end of input a key always "waits" (ESC), so draining stops there.
   while (!kbd.at_end() && kbd.key_waiting()) kbd.read_byte();
 }
@@ -204,8 +224,10 @@ void Editor::pause(int seconds) {
 
 int Editor::read_text_line(std::string& out) {
   flush_frame();
+  wait_for_keyboard();
   kbd.read_line(input, kInputBufferSize - 1);
-  watch.forget_screen();  // the terminal echoed the line itself
+  drain_device_input(*this);  // the display's keys while the line was typed
+  watch.forget_screen();      // the terminal echoed the line itself
   out = input;
   return static_cast<int>(input.size());
 }
@@ -229,6 +251,19 @@ int Editor::next_key() {
     int pattern = -1;
     const int k = read_device_key(*this, &complete, &pattern);
     if (complete) return k;
+  }
+  return keyboard_reader();
+}
+
+int Editor::command_key() {
+  while (device_active() && settings.device_input && !kbd.key_waiting()) {
+    if (!device_input_waiting(*this)) {
+      wait_for_key_or_device(*this);
+      continue;
+    }
+    bool taken = false;
+    const int k = read_command_device_key(*this, &taken);
+    if (taken) return k;
   }
   return keyboard_reader();
 }

@@ -160,6 +160,10 @@ struct Editor {
   int wait_for_key();
   // The next key of the keyboard or, while a display is open with its input on, the display.
   int next_key();
+  // The next key of a screen of commands typed on the keyboard: the keyboard's, or a display
+  // key that means something there (a function, cursor or editing key, Enter, Esc, Tab); the
+  // display's other events are dropped as they come.
+  int command_key();
   bool poll_pass() { return kbd.wait_key(1); }
 
   // The print reading of line on row (the device line refresh comes first in the device
@@ -186,6 +190,8 @@ struct Editor {
   void settle_notice(std::string_view next = {});
   // Sends the frame of this key: what is still due first.
   void flush_frame();
+  // Waits until the keyboard has a key; the display's events that come meanwhile are dropped.
+  void wait_for_keyboard();
 
   bool notice_clear_due_ = false;
 

@@ -230,9 +230,9 @@ void output_screen(Editor& ed) {
   OutputKey o{ed, 0, {}, TransferOutcome::kNothing, {}};
   screen_entry(ed);
   for (;;) {
-    // Every key of this screen comes from the keyboard, never the display; the function keys
-    // switch modes in the reader.
-    o.key = upper(ed.keyboard_reader());
+    // The keys of this screen come from the keyboard; the display's function, cursor and
+    // editing keys, Enter, Esc and Tab answer as the keyboard's would, its others are dropped.
+    o.key = upper(ed.command_key());
     ed.clear_rows(2, 20);
     ed.show_message(msg::kScreenKeyRead);
     o.command.clear();

@@ -271,7 +271,7 @@ void settings_screen(Editor& ed) {
       key = lp.pending_settings_key;
       lp.pending_settings_key = 0;
     } else {
-      key = ed.keyboard_reader();
+      key = ed.command_key();
     }
     ed.show_message(msg::kScreenKeyRead);
     if (key == keys::kTab) lp.screen_mode = mode::kEdit;

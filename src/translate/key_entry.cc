@@ -15,8 +15,10 @@ bool writes_braille(int16_t screen_mode) {
 }
 
 // The next key of the keyboard or of the display. The display's braille keys give the cell
-// code of their pattern, as if it had been typed.
-int typed_or_device_key(const Dictionaries& d, KeyEntryHost& host) {
+// code of their pattern, as if it had been typed; *display_key says that another key of the
+// display gave the key.
+int typed_or_device_key(const Dictionaries& d, KeyEntryHost& host, bool* display_key) {
+  *display_key = false;
   if (!host.device_polled()) return host.keyboard_reader();
   for (;;) {
     if (host.key_waiting()) return host.keyboard_reader();
@@ -24,7 +26,11 @@ int typed_or_device_key(const Dictionaries& d, KeyEntryHost& host) {
       bool complete = false;
       int pattern = -1;
       int k = host.read_device_key(&complete, &pattern);
-      if (complete) return pattern >= 0 ? cell_of_pattern(d, static_cast<uint8_t>(pattern)) : k;
+      if (complete && pattern >= 0) return cell_of_pattern(d, static_cast<uint8_t>(pattern));
+      if (complete) {
+        *display_key = true;
+        return k;
+      }
     }
     if (!host.device_polled()) return host.keyboard_reader();
     host.wait_for_input();
@@ -34,14 +40,18 @@ int typed_or_device_key(const Dictionaries& d, KeyEntryHost& host) {
 // Key entry mode 0: the user types the cell code characters themselves.
 int read_typed_cell(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
   int k;
+  bool display_key = false;
   if (st.pending_pattern != 0 && host.last_packet_was_braille()) {
     // Braille keys on the display that opened the line editor: their cell comes first.
     k = cell_of_pattern(d, st.pending_pattern);
     st.pending_pattern = 0;
   } else {
-    k = typed_or_device_key(d, host);
+    k = typed_or_device_key(d, host, &display_key);
   }
   if (!writes_braille(host.screen_mode()) || k == 0) return k;
+  // The display's character keys ('/' the position report, '*' the line) stay keys: the
+  // display writes cells with its braille keys only, and its space key enters the blank.
+  if (display_key && k != ' ') return k;
   if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
   if (k >= 0x20 && k <= 0x5F) {
     st.entered_cell = static_cast<uint8_t>(k);
