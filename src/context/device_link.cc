@@ -70,12 +70,11 @@ int cells_of_line(const Editor& ed) {
 }
 
 // A display key that stands for a keyboard key takes the loop step as the keyboard's does.
-int take_device_key(Editor& ed, const DeviceKey& k) {
+Key take_device_key(Editor& ed, const DeviceKey& k) {
   const Key key =
       k.ext != 0 ? Key::of_scan_code(k.ext) : Key::character(static_cast<uint8_t>(k.key));
   ed.take_loop_key(key);
-  ed.loop.ext_code = key.scan_code();
-  return key.is_character() ? key.character() : 0;
+  return key;
 }
 
 }  // namespace
@@ -162,21 +161,25 @@ bool wait_for_key_or_device(Editor& ed) {
 }
 
 int read_device_key(Editor& ed, bool* complete, int* braille_pattern) {
+  const Key k = read_display_key(ed, complete, braille_pattern);
+  ed.loop.ext_code = k.scan_code();
+  return k.is_character() ? k.character() : 0;
+}
+
+Key read_display_key(Editor& ed, bool* complete, int* braille_pattern) {
   *complete = false;
   *braille_pattern = -1;
   ed.last_display_input.reset();
-  ed.loop.ext_code = 0;
-  if (!ed.device_active() || !ed.display().input_waiting()) return 0;
+  if (!ed.device_active() || !ed.display().input_waiting()) return {};
   if (!ed.settings.device_input) {
     ed.display().drain_input();
-    return 0;
+    return {};
   }
   ed.last_display_input = ed.display().read_input();
-  if (!ed.last_display_input) return 0;
+  if (!ed.last_display_input) return {};
   *complete = true;
   const DeviceKey k = decode_display_input(*ed.last_display_input);
   CursorState& cur = ed.doc.cur;
-  LoopState& loop = ed.loop;
   const int count = cells_of_line(ed);
   switch (k.window) {
     case DeviceKey::Window::kLeft:
@@ -186,23 +189,22 @@ int read_device_key(Editor& ed, bool* complete, int* braille_pattern) {
           std::max(0, cur.column + (k.window == DeviceKey::Window::kLeft ? -cells : cells));
       if (cur.column > count) {
         // Past the line's end: on to the next line, as Down would go.
-        loop.ext_code = scan::kDown;
         cur.column = 0;
-        return 0;
+        return Key::named(KeyName::kDown);
       }
       device_line_refresh(ed, cur.column);
-      return 0;
+      return {};
     }
     case DeviceKey::Window::kRoute:
       cur.column = std::clamp(k.cell - 1, 0, count);
       device_line_refresh(ed, cur.column);
-      return 0;
+      return {};
     case DeviceKey::Window::kNone:
       break;
   }
   if (k.pattern >= 0) {
     *braille_pattern = k.pattern;
-    return 0;
+    return {};
   }
   return take_device_key(ed, k);
 }
@@ -224,7 +226,9 @@ int read_command_device_key(Editor& ed, bool* taken) {
   if (k.window != DeviceKey::Window::kNone || k.pattern >= 0) return 0;
   if (k.ext == 0 && k.key != keys::kEnter && k.key != keys::kEsc && k.key != keys::kTab) return 0;
   *taken = true;
-  return take_device_key(ed, k);
+  const Key key = take_device_key(ed, k);
+  ed.loop.ext_code = key.scan_code();
+  return key.is_character() ? key.character() : 0;
 }
 
 bool device_routing_event(const Editor& ed) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "braille/display.hh"
+#include "common/key.hh"
 
 namespace hapto {
 
@@ -44,6 +45,8 @@ bool wait_for_key_or_device(Editor& ed);
 // Down and column 0). A braille-key event sets *braille_pattern (>= 0); *complete says an
 // event was read.
 int read_device_key(Editor& ed, bool* complete, int* braille_pattern);
+// The same event as a key; no key for a scroll, a routing key or braille keys.
+Key read_display_key(Editor& ed, bool* complete, int* braille_pattern);
 // The display's key on a screen of commands typed on the keyboard (settings, output): a
 // function, cursor or editing key, Enter, Esc or Tab is read like read_device_key reads it and
 // sets *taken; any other event is read and dropped.

@@ -13,8 +13,8 @@
 
 namespace hapto {
 
-int EditorKeyHost::keyboard_reader() {
-  return ed_.keyboard_reader();
+Key EditorKeyHost::keyboard_reader() {
+  return ed_.read_loop_key();
 }
 bool EditorKeyHost::key_waiting() {
   return ed_.kbd.key_waiting();
@@ -40,17 +40,14 @@ bool EditorKeyHost::device_polled() {
 bool EditorKeyHost::device_input_waiting() {
   return hapto::device_input_waiting(ed_);
 }
-int EditorKeyHost::read_device_key(bool* complete, int* braille_pattern) {
-  return hapto::read_device_key(ed_, complete, braille_pattern);
+Key EditorKeyHost::read_device_key(bool* complete, int* braille_pattern) {
+  return hapto::read_display_key(ed_, complete, braille_pattern);
 }
 bool EditorKeyHost::last_packet_was_braille() {
   return ed_.last_display_input && ed_.last_display_input->kind == DisplayInput::Kind::kDots;
 }
 int16_t EditorKeyHost::screen_mode() {
   return ed_.loop.screen_mode;
-}
-uint8_t& EditorKeyHost::ext_code() {
-  return ed_.loop.ext_code;
 }
 int EditorKeyHost::key_entry_mode() {
   return ed_.settings.key_entry_mode;
@@ -190,10 +187,15 @@ void Editor::take_loop_key(const Key& k) {
   loop.previous_mode = loop.screen_mode;
 }
 
-int Editor::keyboard_reader() {
+Key Editor::read_loop_key() {
   const Key k = read_key();
   // The keyboard's Backspace edits the line only; it leaves the loop as it is.
   if (!k.is(KeyName::kBackspace)) take_loop_key(k);
+  return k;
+}
+
+int Editor::keyboard_reader() {
+  const Key k = read_loop_key();
   loop.ext_code = k.scan_code();
   return k.is_character() ? k.character() : 0;
 }

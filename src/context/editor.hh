@@ -40,17 +40,16 @@ struct Editor;
 class EditorKeyHost : public KeyEntryHost {
  public:
   explicit EditorKeyHost(Editor& ed) : ed_(ed) {}
-  int keyboard_reader() override;
+  Key keyboard_reader() override;
   bool key_waiting() override;
   bool poll_pass() override;
   int64_t wait_passes(int64_t max_passes, bool* key) override;
   bool wait_for_input() override;
   bool device_polled() override;
   bool device_input_waiting() override;
-  int read_device_key(bool* complete, int* braille_pattern) override;
+  Key read_device_key(bool* complete, int* braille_pattern) override;
   bool last_packet_was_braille() override;
   int16_t screen_mode() override;
-  uint8_t& ext_code() override;
   int key_entry_mode() override;
   int32_t chord_timeout() override;
 
@@ -148,8 +147,10 @@ struct Editor {
   // and F10 the foreign quotation, Esc and Ctrl+Q end the loop; after a named key the mode is
   // also the previous one. A redraw forgets what the terminal showed.
   void take_loop_key(const Key& k);
-  // The keyboard reader: a key read and taken by the loop step, as the screens take it: the
-  // character, or 0 with the named key's scan code in loop.ext_code.
+  // A key of the keyboard read and taken by the loop step (Backspace only edits the line).
+  Key read_loop_key();
+  // The keyboard reader as the screens that read characters take it: the character, or 0 with
+  // the named key's scan code in loop.ext_code.
   int keyboard_reader();
   // Console helpers.
   void clear_rows(int first, int last);

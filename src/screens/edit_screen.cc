@@ -101,10 +101,10 @@ void show_cursor_cell(Editor& ed, int column) {
   ed.con.move(1, ed.cursor_column(column));
 }
 
-void word_move(Editor& ed, const char* buf, int16_t& column) {
+void word_move(const Key& key, const char* buf, int16_t& column) {
   int c = column;
   auto blank = [&](int i) { return static_cast<unsigned char>(buf[i]) <= 0x20; };
-  if (ed.loop.ext_code == scan::kCtrlRight) {
+  if (key.is(KeyName::kRight, true)) {
     int n = cell_count(buf);
     while (c<n&& static_cast<unsigned char>(buf[c])> 0x20) ++c;
     while (c < n && buf[c] == ' ') ++c;
@@ -471,7 +471,7 @@ Next column_keys(Cycle& c) {
   if (c.ext == scan::kHome) cur.column = 0;
   if (c.ext == scan::kEnd) cur.column = cur.cell_count;
   if (c.ext == scan::kCtrlLeft || c.ext == scan::kCtrlRight) {
-    word_move(ed, cur.line_buffer, cur.column);
+    word_move(Key::of_scan_code(c.ext), cur.line_buffer, cur.column);
   }
   if (cur.column < 0) {
     if (previous_line(ed.doc, cur.line_start) == 1) {

@@ -44,9 +44,8 @@ TEST_F(EditScreen, WordMoveLandsOnWordStarts) {
       {"  AB\r\n", 2, scan::kCtrlLeft, 0},
   };
   for (const Case& c : cases) {
-    ed->loop.ext_code = c.key;
     int16_t col = static_cast<int16_t>(c.from);
-    word_move(*ed, c.line, col);
+    word_move(Key::of_scan_code(static_cast<uint8_t>(c.key)), c.line, col);
     EXPECT_EQ(col, c.to) << c.line << " from " << c.from;
   }
 }
