@@ -10,8 +10,8 @@ struct Editor;
 // Screen mode 2: reads and moves through the document and starts every change.
 void edit_screen(Editor& ed);
 
-// The edit screen's single-key aliases.
-int key_translation(Editor& ed, int key);
+// The edit screen's single-key aliases; '-' also makes named the Del key.
+int key_translation(Editor& ed, int key, Key& named);
 
 // Shows the reading of the cell under the cursor again and puts the screen cursor on it.
 void show_cursor_cell(Editor& ed, int column);
