@@ -160,13 +160,7 @@ bool wait_for_key_or_device(Editor& ed) {
   return ed.kbd.wait_key_or(w.fd, events);
 }
 
-int read_device_key(Editor& ed, bool* complete, int* braille_pattern) {
-  const Key k = read_display_key(ed, complete, braille_pattern);
-  ed.loop.ext_code = k.scan_code();
-  return k.is_character() ? k.character() : 0;
-}
-
-Key read_display_key(Editor& ed, bool* complete, int* braille_pattern) {
+Key read_device_key(Editor& ed, bool* complete, int* braille_pattern) {
   *complete = false;
   *braille_pattern = -1;
   ed.last_display_input.reset();
@@ -209,26 +203,23 @@ Key read_display_key(Editor& ed, bool* complete, int* braille_pattern) {
   return take_device_key(ed, k);
 }
 
-int read_command_device_key(Editor& ed, bool* taken) {
+Key read_command_device_key(Editor& ed, bool* taken) {
   *taken = false;
   ed.last_display_input.reset();
-  ed.loop.ext_code = 0;
-  if (!ed.device_active() || !ed.display().input_waiting()) return 0;
+  if (!ed.device_active() || !ed.display().input_waiting()) return {};
   if (!ed.settings.device_input) {
     ed.display().drain_input();
-    return 0;
+    return {};
   }
   const std::optional<DisplayInput> in = ed.display().read_input();
-  if (!in) return 0;
+  if (!in) return {};
   const DeviceKey k = decode_display_input(*in);
   // A window, a routing key or braille keys would act on the line, which this screen does
   // not show: such an event is dropped, never kept for the next screen.
-  if (k.window != DeviceKey::Window::kNone || k.pattern >= 0) return 0;
-  if (k.ext == 0 && k.key != keys::kEnter && k.key != keys::kEsc && k.key != keys::kTab) return 0;
+  if (k.window != DeviceKey::Window::kNone || k.pattern >= 0) return {};
+  if (k.ext == 0 && k.key != keys::kEnter && k.key != keys::kEsc && k.key != keys::kTab) return {};
   *taken = true;
-  const Key key = take_device_key(ed, k);
-  ed.loop.ext_code = key.scan_code();
-  return key.is_character() ? key.character() : 0;
+  return take_device_key(ed, k);
 }
 
 bool device_routing_event(const Editor& ed) {
@@ -257,11 +248,10 @@ void show_device_help(Editor& ed, int step) {
   } else {
     // Browsing: the display's cursor keys serve as well as the keyboard's.
     for (;;) {
-      ed.wait_for_key();
-      const uint8_t x = ed.loop.ext_code;
-      if (x == scan::kUp || x == scan::kLeft) {
+      const Key k = ed.wait_for_key();
+      if (k.is(KeyName::kUp) || k.is(KeyName::kLeft)) {
         g.device_help_rewind();
-      } else if (x != scan::kDown && x != scan::kRight) {
+      } else if (!k.is(KeyName::kDown) && !k.is(KeyName::kRight)) {
         break;
       }
       if (!g.device_help_line()) break;

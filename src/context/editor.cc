@@ -41,7 +41,7 @@ bool EditorKeyHost::device_input_waiting() {
   return hapto::device_input_waiting(ed_);
 }
 Key EditorKeyHost::read_device_key(bool* complete, int* braille_pattern) {
-  return hapto::read_display_key(ed_, complete, braille_pattern);
+  return hapto::read_device_key(ed_, complete, braille_pattern);
 }
 bool EditorKeyHost::last_packet_was_braille() {
   return ed_.last_display_input && ed_.last_display_input->kind == DisplayInput::Kind::kDots;
@@ -194,12 +194,6 @@ Key Editor::read_loop_key() {
   return k;
 }
 
-int Editor::keyboard_reader() {
-  const Key k = read_loop_key();
-  loop.ext_code = k.scan_code();
-  return k.is_character() ? k.character() : 0;
-}
-
 void Editor::clear_rows(int first, int last) {
   for (int r = first; r <= last; ++r) con.erase_row(r);
   con.move(first, 1);
@@ -241,36 +235,35 @@ int Editor::read_number(int16_t& value) {
   return len;
 }
 
-int Editor::next_key() {
+Key Editor::next_key() {
   // The display's keys answer like the keyboard's: poll both, the display first.
   while (device_active() && settings.device_input && !kbd.key_waiting()) {
     if (!device_input_waiting(*this)) {
       wait_for_key_or_device(*this);
       continue;
     }
-    loop.ext_code = 0;
     bool complete = false;
     int pattern = -1;
-    const int k = read_device_key(*this, &complete, &pattern);
+    const Key k = read_device_key(*this, &complete, &pattern);
     if (complete) return k;
   }
-  return keyboard_reader();
+  return read_loop_key();
 }
 
-int Editor::command_key() {
+Key Editor::command_key() {
   while (device_active() && settings.device_input && !kbd.key_waiting()) {
     if (!device_input_waiting(*this)) {
       wait_for_key_or_device(*this);
       continue;
     }
     bool taken = false;
-    const int k = read_command_device_key(*this, &taken);
+    const Key k = read_command_device_key(*this, &taken);
     if (taken) return k;
   }
-  return keyboard_reader();
+  return read_loop_key();
 }
 
-int Editor::wait_for_key() {
+Key Editor::wait_for_key() {
   return next_key();
 }
 

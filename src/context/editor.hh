@@ -147,24 +147,21 @@ struct Editor {
   // and F10 the foreign quotation, Esc and Ctrl+Q end the loop; after a named key the mode is
   // also the previous one. A redraw forgets what the terminal showed.
   void take_loop_key(const Key& k);
-  // A key of the keyboard read and taken by the loop step (Backspace only edits the line).
+  // The keyboard reader: a key read and taken by the loop step (Backspace only edits the line).
   Key read_loop_key();
-  // The keyboard reader as the screens that read characters take it: the character, or 0 with
-  // the named key's scan code in loop.ext_code.
-  int keyboard_reader();
   // Console helpers.
   void clear_rows(int first, int last);
   void flush_keys(bool wait);
   void pause(int seconds);
   int read_number(int16_t& value);
   int read_text_line(std::string& out);  // into the shared input buffer, bounded
-  int wait_for_key();
+  Key wait_for_key();
   // The next key of the keyboard or, while a display is open with its input on, the display.
-  int next_key();
+  Key next_key();
   // The next key of a screen of commands typed on the keyboard: the keyboard's, or a display
   // key that means something there (a function, cursor or editing key, Enter, Esc, Tab); the
   // display's other events are dropped as they come.
-  int command_key();
+  Key command_key();
   bool poll_pass() { return kbd.wait_key(1); }
 
   // The print reading of line on row (the device line refresh comes first in the device

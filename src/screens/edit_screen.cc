@@ -224,7 +224,7 @@ Next read_key(Cycle& c) {
       }
       bool complete = false;
       int pattern = -1;
-      take(c, read_display_key(ed, &complete, &pattern));
+      take(c, read_device_key(ed, &complete, &pattern));
       if (complete) {
         if (device_routing_event(ed)) {
           device_forget_event(ed);
