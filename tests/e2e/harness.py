@@ -229,18 +229,11 @@ class Editor:
 
     def wait_exit(self, timeout=TIMEOUT):
         deadline = time.time() + timeout
-        no_status_since = None
         while time.time() < deadline:
             out = self.tmux("display-message", "-p", "-t", "e2e",
                             "#{pane_dead} #{pane_dead_status}", check=False).stdout.split()
             if out and out[0] == "1":
-                if len(out) > 1:
-                    return int(out[1])
-                # tmux can mark the pane dead a moment before it has the exit status.
-                if no_status_since is None:
-                    no_status_since = time.time()
-                elif time.time() - no_status_since > 1.0:
-                    return 0
+                return int(out[1]) if len(out) > 1 else 0
             time.sleep(0.03)
         raise AssertionError("editor did not end; screen was:\n" + self.screen())
 
