@@ -130,13 +130,14 @@ bool end_of_loop(Editor& ed) {
   if (compare_files(ed.doc.work, ed.base) != 1) return false;
   ed.show_guide(guide::kSaveQuestion);
   ed.show_message(msg::kSaveQuestion);
-  int k = ed.wait_for_key();
-  while (k == 0 && ed.loop.ext_code == scan::kRedraw) {
+  Key answer = ed.wait_for_key();
+  while (answer.is(KeyName::kRedraw)) {
     // A resized terminal is no answer: the question is asked again.
     ed.show_message(msg::kEndOfRun);
     ed.show_message(msg::kSaveQuestion);
-    k = ed.wait_for_key();
+    answer = ed.wait_for_key();
   }
+  const int k = answer.character();
   if (k == 0x0D || k == 'Y' || k == 'y') {
     if (ed.settings.backup_on_save) make_backup(ed);
     if (write_back(ed, 0) != 0) {

@@ -71,6 +71,14 @@ int cells_of_line(const Editor& ed) {
   return cell_count(ed.doc.cur.line_buffer);
 }
 
+// A display key that stands for a keyboard key takes the loop step as the keyboard's does.
+Key take_device_key(Editor& ed, const DeviceKey& k) {
+  const Key key =
+      k.ext != 0 ? Key::of_scan_code(k.ext) : Key::character(static_cast<uint8_t>(k.key));
+  ed.take_loop_key(key);
+  return key;
+}
+
 }  // namespace
 
 int six_dot_pattern(uint8_t b) {
@@ -204,22 +212,20 @@ bool seek_lost_link(Editor& ed) {
   return true;
 }
 
-int read_device_key(Editor& ed, bool* complete, int* braille_pattern) {
+Key read_device_key(Editor& ed, bool* complete, int* braille_pattern) {
   *complete = false;
   *braille_pattern = -1;
   ed.last_display_input.reset();
-  ed.loop.ext_code = 0;
-  if (!ed.device_active() || !ed.display().input_waiting()) return 0;
+  if (!ed.device_active() || !ed.display().input_waiting()) return {};
   if (!ed.settings.device_input) {
     ed.display().drain_input();
-    return 0;
+    return {};
   }
   ed.last_display_input = ed.display().read_input();
-  if (!ed.last_display_input) return 0;
+  if (!ed.last_display_input) return {};
   *complete = true;
   const DeviceKey k = decode_display_input(*ed.last_display_input);
   CursorState& cur = ed.doc.cur;
-  LoopState& loop = ed.loop;
   const int count = cells_of_line(ed);
   switch (k.window) {
     case DeviceKey::Window::kLeft:
@@ -229,30 +235,43 @@ int read_device_key(Editor& ed, bool* complete, int* braille_pattern) {
           std::max(0, cur.column + (k.window == DeviceKey::Window::kLeft ? -cells : cells));
       if (cur.column > count) {
         // Past the line's end: on to the next line, as Down would go.
-        loop.ext_code = scan::kDown;
         cur.column = 0;
-        return 0;
+        return Key::named(KeyName::kDown);
       }
       device_line_refresh(ed, cur.column);
-      return 0;
+      return {};
     }
     case DeviceKey::Window::kRoute:
       cur.column = std::clamp(k.cell - 1, 0, count);
       device_line_refresh(ed, cur.column);
-      return 0;
+      return {};
     case DeviceKey::Window::kNone:
       break;
   }
   if (k.pattern >= 0) {
     *braille_pattern = k.pattern;
-    return 0;
+    return {};
   }
-  // The display's keys take the loop step as the keyboard's do.
-  const Key key =
-      k.ext != 0 ? Key::of_scan_code(k.ext) : Key::character(static_cast<uint8_t>(k.key));
-  ed.take_loop_key(key);
-  loop.ext_code = key.scan_code();
-  return key.is_character() ? key.character() : 0;
+  return take_device_key(ed, k);
+}
+
+Key read_command_device_key(Editor& ed, bool* taken) {
+  *taken = false;
+  ed.last_display_input.reset();
+  if (!ed.device_active() || !ed.display().input_waiting()) return {};
+  if (!ed.settings.device_input) {
+    ed.display().drain_input();
+    return {};
+  }
+  const std::optional<DisplayInput> in = ed.display().read_input();
+  if (!in) return {};
+  const DeviceKey k = decode_display_input(*in);
+  // A window, a routing key or braille keys would act on the line, which this screen does
+  // not show: such an event is dropped, never kept for the next screen.
+  if (k.window != DeviceKey::Window::kNone || k.pattern >= 0) return {};
+  if (k.ext == 0 && k.key != keys::kEnter && k.key != keys::kEsc && k.key != keys::kTab) return {};
+  *taken = true;
+  return take_device_key(ed, k);
 }
 
 bool device_routing_event(const Editor& ed) {
@@ -281,11 +300,10 @@ void show_device_help(Editor& ed, int step) {
   } else {
     // Browsing: the display's cursor keys serve as well as the keyboard's.
     for (;;) {
-      ed.wait_for_key();
-      const uint8_t x = ed.loop.ext_code;
-      if (x == scan::kUp || x == scan::kLeft) {
+      const Key k = ed.wait_for_key();
+      if (k.is(KeyName::kUp) || k.is(KeyName::kLeft)) {
         g.device_help_rewind();
-      } else if (x != scan::kDown && x != scan::kRight) {
+      } else if (!k.is(KeyName::kDown) && !k.is(KeyName::kRight)) {
         break;
       }
       if (!g.device_help_line()) break;

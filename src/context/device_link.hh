@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "braille/display.hh"
+#include "common/key.hh"
 
 namespace hapto {
 
@@ -38,12 +39,16 @@ bool device_input_waiting(Editor& ed);
 // when input comes and none has (it also ends when bytes for the display can go out), else one
 // polling pass. True when a key waits.
 bool wait_for_key_or_device(Editor& ed);
-// Reads one event from the display and keeps it as the last one; the key it stands for, 0 for
-// none. Sets the extended-key code and the screen mode like the keyboard reader; a scroll or a
+// Reads one event from the display and keeps it as the last one; the key it stands for, no key
+// for none. Takes the loop step like the keyboard reader; a scroll or a
 // routing key moves the column and shows the line again (a scroll past the line's end gives
 // Down and column 0). A braille-key event sets *braille_pattern (>= 0); *complete says an
 // event was read.
-int read_device_key(Editor& ed, bool* complete, int* braille_pattern);
+Key read_device_key(Editor& ed, bool* complete, int* braille_pattern);
+// The display's key on a screen of commands typed on the keyboard (settings, output): a
+// function, cursor or editing key, Enter, Esc or Tab is read like read_device_key reads it and
+// sets *taken; any other event is read and dropped.
+Key read_command_device_key(Editor& ed, bool* taken);
 // True when the last event was a routing key, which has already moved the column.
 bool device_routing_event(const Editor& ed);
 // True when the last event was braille keys other than the two single keys.

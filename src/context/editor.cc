@@ -13,8 +13,8 @@
 
 namespace hapto {
 
-int EditorKeyHost::keyboard_reader() {
-  return ed_.keyboard_reader();
+Key EditorKeyHost::keyboard_reader() {
+  return ed_.read_loop_key();
 }
 bool EditorKeyHost::key_waiting() {
   return ed_.kbd.key_waiting();
@@ -40,7 +40,7 @@ bool EditorKeyHost::device_polled() {
 bool EditorKeyHost::device_input_waiting() {
   return hapto::device_input_waiting(ed_);
 }
-int EditorKeyHost::read_device_key(bool* complete, int* braille_pattern) {
+Key EditorKeyHost::read_device_key(bool* complete, int* braille_pattern) {
   return hapto::read_device_key(ed_, complete, braille_pattern);
 }
 bool EditorKeyHost::last_packet_was_braille() {
@@ -48,9 +48,6 @@ bool EditorKeyHost::last_packet_was_braille() {
 }
 int16_t EditorKeyHost::screen_mode() {
   return ed_.loop.screen_mode;
-}
-uint8_t& EditorKeyHost::ext_code() {
-  return ed_.loop.ext_code;
 }
 int EditorKeyHost::key_entry_mode() {
   return ed_.settings.key_entry_mode;
@@ -191,22 +188,43 @@ void Editor::pass_line_end(unsigned char ending) {
   doc.cur.line = static_cast<int16_t>(at.line);
 }
 
-Key Editor::read_key() {
-  check_device_link(*this);
-  // While a lost braille server is sought, the wait for a key gives way to a try every few
-  // seconds; a link that is back is shown by a redraw, as after a resize.
-  while (link_loss == LinkLoss::kSeeking && !kbd.key_waiting()) {
-    flush_frame();
-    if (seek_lost_link(*this)) {
-      watch.forget_screen();
-      return Key::named(KeyName::kRedraw);
+void Editor::wait_for_keyboard() {
+  // What the display sends meanwhile is meant for no screen: it is dropped at once rather than
+  // kept until a screen that reads the display comes.
+  while (device_active() && !kbd.key_waiting() && !kbd.at_end()) {
+    display().drain_input();
+    const BrailleDisplay::Wakeup w = display().wakeup();
+    if (w.fd < 0) {
+      kbd.wait_key(-1);
+      break;
     }
+    kbd.wait_key_or(w.fd, static_cast<short>(POLLIN | (w.output ? POLLOUT : 0)));
   }
-  flush_frame();
-  if (dot_keys.is_open() && !reading_chord) {
-    // The device's keys before this one were meant for another screen.
-    dot_keys.read_waiting();
-    for (DotKeyEvent k; dot_keys.next(&k);) {
+}
+
+Key Editor::read_key() {
+  for (;;) {
+    check_device_link(*this);
+    // While a lost braille server is sought, the wait for a key gives way to a try every few
+    // seconds; a link that is back is shown by a redraw, as after a resize.
+    while (link_loss == LinkLoss::kSeeking && !kbd.key_waiting()) {
+      flush_frame();
+      if (seek_lost_link(*this)) {
+        watch.forget_screen();
+        return Key::named(KeyName::kRedraw);
+      }
+    }
+    flush_frame();
+    if (dot_keys.is_open() && !reading_chord) {
+      // The device's keys before this one were meant for another screen.
+      dot_keys.read_waiting();
+      for (DotKeyEvent k; dot_keys.next(&k);) {
+      }
+    }
+    wait_for_keyboard();
+    // A display lost during the wait is told before the key is waited for.
+    if (kbd.key_waiting() || kbd.at_end() || link_loss != LinkLoss::kNone || !display().lost()) {
+      break;
     }
   }
   const int c = kbd.read_byte();
@@ -237,12 +255,11 @@ void Editor::take_loop_key(const Key& k) {
   loop.previous_mode = loop.screen_mode;
 }
 
-int Editor::keyboard_reader() {
+Key Editor::read_loop_key() {
   const Key k = read_key();
   // The keyboard's Backspace edits the line only; it leaves the loop as it is.
   if (!k.is(KeyName::kBackspace)) take_loop_key(k);
-  loop.ext_code = k.scan_code();
-  return k.is_character() ? k.character() : 0;
+  return k;
 }
 
 void Editor::clear_rows(int first, int last) {
@@ -252,7 +269,10 @@ void Editor::clear_rows(int first, int last) {
 
 void Editor::flush_keys(bool wait) {
   flush_frame();
-  if (wait) kbd.read_byte();
+  if (wait) {
+    wait_for_keyboard();
+    kbd.read_byte();
+  }
   // At the end of input a key always "waits" (ESC), so draining stops there.
   while (!kbd.at_end() && kbd.key_waiting()) kbd.read_byte();
 }
@@ -268,8 +288,10 @@ void Editor::pause(int seconds) {
 
 int Editor::read_text_line(std::string& out, int max_bytes) {
   flush_frame();
+  wait_for_keyboard();
   kbd.read_line(input, max_bytes);
-  watch.forget_screen();  // the terminal echoed the line itself
+  drain_device_input(*this);  // the display's keys while the line was typed
+  watch.forget_screen();      // the terminal echoed the line itself
   out = input;
   return static_cast<int>(input.size());
 }
@@ -281,23 +303,35 @@ int Editor::read_number(int16_t& value) {
   return len;
 }
 
-int Editor::next_key() {
+Key Editor::next_key() {
   // The display's keys answer like the keyboard's: poll both, the display first.
   while (device_active() && settings.device_input && !kbd.key_waiting()) {
     if (!device_input_waiting(*this)) {
       wait_for_key_or_device(*this);
       continue;
     }
-    loop.ext_code = 0;
     bool complete = false;
     int pattern = -1;
-    const int k = read_device_key(*this, &complete, &pattern);
+    const Key k = read_device_key(*this, &complete, &pattern);
     if (complete) return k;
   }
-  return keyboard_reader();
+  return read_loop_key();
 }
 
-int Editor::wait_for_key() {
+Key Editor::command_key() {
+  while (device_active() && settings.device_input && !kbd.key_waiting()) {
+    if (!device_input_waiting(*this)) {
+      wait_for_key_or_device(*this);
+      continue;
+    }
+    bool taken = false;
+    const Key k = read_command_device_key(*this, &taken);
+    if (taken) return k;
+  }
+  return read_loop_key();
+}
+
+Key Editor::wait_for_key() {
   return next_key();
 }
 

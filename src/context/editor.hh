@@ -45,17 +45,16 @@ struct Editor;
 class EditorKeyHost : public KeyEntryHost {
  public:
   explicit EditorKeyHost(Editor& ed) : ed_(ed) {}
-  int keyboard_reader() override;
+  Key keyboard_reader() override;
   bool key_waiting() override;
   bool poll_pass() override;
   int64_t wait_passes(int64_t max_passes, bool* key) override;
   bool wait_for_input() override;
   bool device_polled() override;
   bool device_input_waiting() override;
-  int read_device_key(bool* complete, int* braille_pattern) override;
+  Key read_device_key(bool* complete, int* braille_pattern) override;
   bool last_packet_was_braille() override;
   int16_t screen_mode() override;
-  uint8_t& ext_code() override;
   int key_entry_mode() override;
   int32_t chord_timeout() override;
   bool key_events() override;
@@ -171,9 +170,8 @@ struct Editor {
   // and F10 the foreign quotation, Esc and Ctrl+Q end the loop; after a named key the mode is
   // also the previous one. A redraw forgets what the terminal showed.
   void take_loop_key(const Key& k);
-  // The keyboard reader: a key read and taken by the loop step, as the screens take it: the
-  // character, or 0 with the named key's scan code in loop.ext_code.
-  int keyboard_reader();
+  // The keyboard reader: a key read and taken by the loop step (Backspace only edits the line).
+  Key read_loop_key();
   // Console helpers.
   void clear_rows(int first, int last);
   void flush_keys(bool wait);
@@ -181,9 +179,13 @@ struct Editor {
   int read_number(int16_t& value);
   // Into the shared input buffer, bounded (a longer line is cut before a whole character).
   int read_text_line(std::string& out, int max_bytes = kInputBufferSize - 1);
-  int wait_for_key();
+  Key wait_for_key();
   // The next key of the keyboard or, while a display is open with its input on, the display.
-  int next_key();
+  Key next_key();
+  // The next key of a screen of commands typed on the keyboard: the keyboard's, or a display
+  // key that means something there (a function, cursor or editing key, Enter, Esc, Tab); the
+  // display's other events are dropped as they come.
+  Key command_key();
   bool poll_pass() { return kbd.wait_key(1); }
 
   // The print reading of line on row (the device line refresh comes first in the device
@@ -210,6 +212,8 @@ struct Editor {
   void settle_notice(std::string_view next = {});
   // Sends the frame of this key: what is still due first.
   void flush_frame();
+  // Waits until the keyboard has a key; the display's events that come meanwhile are dropped.
+  void wait_for_keyboard();
 
   bool notice_clear_due_ = false;
 

@@ -17,7 +17,6 @@ struct LoopState {
   int16_t help_request = 0;
   int16_t search_pass = 0;
   SearchDirection search_direction = SearchDirection::kNone;
-  uint8_t ext_code = 0;  // scan code of the last extended key, 0 = none
   uint8_t pending_settings_key = 0;
   // A notice is on the notice row: the next key of the edit screen or the line editor clears it.
   bool notice_shown = false;

@@ -49,7 +49,7 @@ void advance_line(Editor& ed, int kind) {
 
 }  // namespace
 
-int key_translation(Editor& ed, int key) {
+int key_translation(Editor& ed, int key, Key& named) {
   switch (key) {
     case ',':
     case '0':
@@ -61,7 +61,7 @@ int key_translation(Editor& ed, int key) {
       ed.loop.screen_mode = mode::kLineEditor;
       return key;
     case '-':
-      ed.loop.ext_code = scan::kDel;
+      named = Key::named(KeyName::kDel);
       return key;
     case 'F':
       return '1';
@@ -101,10 +101,10 @@ void show_cursor_cell(Editor& ed, int column) {
   ed.con.move(1, ed.cursor_column(column));
 }
 
-void word_move(Editor& ed, const char* buf, int16_t& column) {
+void word_move(const Key& key, const char* buf, int16_t& column) {
   int c = column;
   auto blank = [&](int i) { return static_cast<unsigned char>(buf[i]) <= 0x20; };
-  if (ed.loop.ext_code == scan::kCtrlRight) {
+  if (key.is(KeyName::kRight, true)) {
     int n = cell_count(buf);
     while (c<n&& static_cast<unsigned char>(buf[c])> 0x20) ++c;
     while (c < n && buf[c] == ' ') ++c;
@@ -160,8 +160,9 @@ struct Cycle {
   CursorState& cur;
   Settings& s;
   FileStream& work;
-  uint8_t& ext;
-  int k = 0;
+  Key key;    // the key read when it is no character (k is then 0)
+  int k = 0;  // the character read
+  uint8_t ext() const { return key.scan_code(); }
   // X starts the automatic advance, x or the document's end stops it; leaving the screen too.
   bool auto_advance = false;
 };
@@ -194,7 +195,7 @@ void show_cursor(Cycle& c) {
   } else {
     device_line_refresh(ed, c.cur.column);
   }
-  uint8_t x = c.ext;
+  uint8_t x = c.ext();
   if (x != scan::kUp && x != scan::kDown && x != 0) {
     show_cursor_cell(ed, c.cur.column);
   } else {
@@ -202,6 +203,12 @@ void show_cursor(Cycle& c) {
     // still goes to the cell: it would otherwise stay wherever the last output left it.
     ed.con.move(1, ed.cursor_column(c.cur.column));
   }
+}
+
+// The key just read goes into the cycle: a character as k, any other key as itself.
+void take(Cycle& c, const Key& key) {
+  c.k = key.is_character() ? key.character() : 0;
+  c.key = key.is_character() ? Key() : key;
 }
 
 // Gets the key (none while the automatic advance runs), clears the last notice and applies
@@ -218,7 +225,7 @@ Next read_key(Cycle& c) {
       }
       bool complete = false;
       int pattern = -1;
-      c.k = read_device_key(ed, &complete, &pattern);
+      take(c, read_device_key(ed, &complete, &pattern));
       if (complete) {
         if (device_routing_event(ed)) {
           device_forget_event(ed);
@@ -235,10 +242,9 @@ Next read_key(Cycle& c) {
       if (!ed.kbd.key_waiting() && !c.auto_advance) continue;
     }
     if (!c.auto_advance || ed.kbd.key_waiting()) {
-      c.k = ed.keyboard_reader();
+      take(c, ed.read_loop_key());
     } else {
-      c.k = 0;
-      ed.loop.ext_code = 0;
+      take(c, Key());
     }
     break;
   }
@@ -246,7 +252,7 @@ Next read_key(Cycle& c) {
     c.ed.loop.notice_shown = false;
     ed.clear_notice();
   }
-  c.k = key_translation(ed, c.k);
+  c.k = key_translation(ed, c.k, c.key);
   if (c.k == 'X') {
     c.auto_advance = true;
     c.k = 0;
@@ -256,10 +262,10 @@ Next read_key(Cycle& c) {
   }
   if (c.auto_advance) {
     if (c.s.auto_advance_interval > 0) ed.pause(c.s.auto_advance_interval);
-    if (c.ext == scan::kLeft || c.ext == scan::kRight) c.ext = 0;
-    if (c.ext == 0) c.ext = scan::kDown;
-    if (c.ext == scan::kCtrlPgUp) c.auto_advance = false;
-    if ((c.ext == scan::kUp || c.ext == scan::kPgUp) && c.cur.line_start == kBodyStart) {
+    if (c.ext() == scan::kLeft || c.ext() == scan::kRight) c.key = Key();
+    if (c.ext() == 0) c.key = Key::named(KeyName::kDown);
+    if (c.ext() == scan::kCtrlPgUp) c.auto_advance = false;
+    if ((c.ext() == scan::kUp || c.ext() == scan::kPgUp) && c.cur.line_start == kBodyStart) {
       c.auto_advance = false;
     }
   }
@@ -295,7 +301,7 @@ Next change_keys(Cycle& c) {
     report_lost_history(ed);
     c.k = keys::kTab;
   }
-  if (c.ext == scan::kCtrlDel) {
+  if (c.ext() == scan::kCtrlDel) {
     const int32_t x = cur.line_start;
     if (recorded_step(ed, StepKind::kLineDelete, x, x, rest_of_line(ed, x),
                       [&] { return delete_with_notice(ed, x, 1); }) == 0) {
@@ -304,11 +310,11 @@ Next change_keys(Cycle& c) {
       c.k = keys::kTab;
     }
   }
-  if (c.ext == scan::kBackspace) {
+  if (c.ext() == scan::kBackspace) {
     if (cur.column > 0) cur.column = static_cast<int16_t>(cur.column - 1);
-    c.ext = scan::kDel;
+    c.key = Key::named(KeyName::kDel);
   }
-  if (c.ext == scan::kDel) {
+  if (c.ext() == scan::kDel) {
     const int32_t x = cur.line_start + cur.column;
     const int target = static_cast<unsigned char>(cur.line_buffer[cur.column]);
     if (recorded_step(ed, StepKind::kDelete, x, x, rest_of_line(ed, x),
@@ -337,14 +343,14 @@ Next screen_keys(Cycle& c) {
     go_to_mark(c.ed.doc, c.ed.rules(), c.ed.position_marks[static_cast<size_t>(k)]);
     return Next::kLoad;
   }
-  if (c.ext == scan::kCtrlUp || c.ext == scan::kCtrlDown) {
+  if (c.ext() == scan::kCtrlUp || c.ext() == scan::kCtrlDown) {
     lp.screen_mode = mode::kSearch;
     lp.search_pass = 1;
     lp.search_direction =
-        c.ext == scan::kCtrlDown ? SearchDirection::kForward : SearchDirection::kBackward;
+        c.ext() == scan::kCtrlDown ? SearchDirection::kForward : SearchDirection::kBackward;
   }
   if (lp.screen_mode != mode::kEdit) return Next::kLeave;
-  if (c.k == 'H' || c.ext == scan::kF1) {
+  if (c.k == 'H' || c.ext() == scan::kF1) {
     lp.help_request = 1;
     return Next::kLeave;
   }
@@ -358,7 +364,7 @@ Next view_keys(Cycle& c) {
     set_notice(c.ed, c.k == 'M' ? msg::kCleanupOn : msg::kCleanupOff);
     return Next::kLoad;
   }
-  if (c.ext == scan::kCtrlHome || c.ext == scan::kCtrlEnd) {
+  if (c.ext() == scan::kCtrlHome || c.ext() == scan::kCtrlEnd) {
     if (c.s.line_width < c.cur.cell_count) {
       c.cur.column = c.s.line_width;
       return Next::kLoad;
@@ -369,7 +375,7 @@ Next view_keys(Cycle& c) {
     c.ed.reading.shown_row = 0;
     return Next::kLoad;
   }
-  if (c.ext == scan::kRedraw) {
+  if (c.ext() == scan::kRedraw) {
     // The terminal changed its size: the title and the rows above it are drawn again, as on
     // entry, and the line is shown again as '*' shows it.
     c.ed.show_message(msg::kTitleEdit);
@@ -386,7 +392,7 @@ Next line_keys(Cycle& c) {
   Editor& ed = c.ed;
   CursorState& cur = c.cur;
   FileStream& work = c.work;
-  if (c.ext == scan::kDown) {
+  if (c.ext() == scan::kDown) {
     if (cur.ending_kind == 0) {
       set_notice(ed, msg::kDocumentEnd);
       c.auto_advance = false;
@@ -406,7 +412,7 @@ Next line_keys(Cycle& c) {
       return Next::kLoad;
     }
   }
-  if (c.ext == scan::kUp) {
+  if (c.ext() == scan::kUp) {
     if (previous_line(ed.doc, cur.line_start) == 1) {
       set_notice(ed, msg::kFirstLine);
       return Next::kKeyLoop;
@@ -415,12 +421,12 @@ Next line_keys(Cycle& c) {
     if (cur.line < 0) locate_position(ed.doc, ed.rules(), static_cast<int32_t>(work.tell()));
     return Next::kLoad;
   }
-  if (c.ext == scan::kPgUp) {
+  if (c.ext() == scan::kPgUp) {
     page_back(ed.doc, ed.rules());
     return Next::kLoad;
   }
-  if (c.ext == scan::kPgDn) {
-    c.ext = 0;
+  if (c.ext() == scan::kPgDn) {
+    c.key = Key();
     if (cur.ending_kind == 0) {
       set_notice(ed, msg::kDocumentEnd);
     } else {
@@ -429,12 +435,12 @@ Next line_keys(Cycle& c) {
     }
   }
   if (c.k == '/') ed.position_report();
-  if (c.ext == scan::kCtrlPgUp) {
+  if (c.ext() == scan::kCtrlPgUp) {
     work.seek(kBodyStart);
     cur.page = cur.line = cur.column = 0;
     return Next::kLoad;
   }
-  if (c.ext == scan::kCtrlPgDn) {
+  if (c.ext() == scan::kCtrlPgDn) {
     int32_t e = static_cast<int32_t>(work.length());
     locate_position(ed.doc, ed.rules(), e);
     cur.line_start = e - cur.column;
@@ -467,12 +473,12 @@ Next column_keys(Cycle& c) {
   Editor& ed = c.ed;
   CursorState& cur = c.cur;
   FileStream& work = c.work;
-  if (c.ext == scan::kLeft) cur.column = static_cast<int16_t>(cur.column - 1);
-  if (c.ext == scan::kRight) cur.column = static_cast<int16_t>(cur.column + 1);
-  if (c.ext == scan::kHome) cur.column = 0;
-  if (c.ext == scan::kEnd) cur.column = cur.cell_count;
-  if (c.ext == scan::kCtrlLeft || c.ext == scan::kCtrlRight) {
-    word_move(ed, cur.line_buffer, cur.column);
+  if (c.ext() == scan::kLeft) cur.column = static_cast<int16_t>(cur.column - 1);
+  if (c.ext() == scan::kRight) cur.column = static_cast<int16_t>(cur.column + 1);
+  if (c.ext() == scan::kHome) cur.column = 0;
+  if (c.ext() == scan::kEnd) cur.column = cur.cell_count;
+  if (c.ext() == scan::kCtrlLeft || c.ext() == scan::kCtrlRight) {
+    word_move(c.key, cur.line_buffer, cur.column);
   }
   if (cur.column < 0) {
     if (previous_line(ed.doc, cur.line_start) == 1) {
@@ -524,7 +530,7 @@ void edit_screen(Editor& ed) {
     work.seek(cur.line_start);
   }
 
-  Cycle c{ed, cur, ed.settings, work, lp.ext_code};
+  Cycle c{ed, cur, ed.settings, work, Key(), 0};
   Next next = Next::kLoad;
   while (next != Next::kLeave) {
     if (next == Next::kLoad) load_line(c);

@@ -89,14 +89,14 @@ std::optional<FormatError> export_image(std::string_view base_image, ExportKind 
 void export_dialog(Editor& ed) {
   ed.show_message(msg::kExportFormatQuestion);
   ExportKind kind;
-  if (!kind_of_key(ed.keyboard_reader(), kind)) return;
+  if (!kind_of_key(ed.read_loop_key().character(), kind)) return;
   ed.show_message(msg::kExportNamePrompt);
   std::string name;
   ed.read_text_line(name);
   if (name.empty()) return;
   if (::access(name.c_str(), F_OK) == 0) {
     ed.show_message(msg::kOverwriteQuestion);
-    if (ed.keyboard_reader() != keys::kEnter) return;
+    if (ed.read_loop_key().character() != keys::kEnter) return;
   }
   // The work file is the document as it stands, changes not yet saved included.
   FileStream& work = ed.doc.work;

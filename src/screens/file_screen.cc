@@ -110,7 +110,7 @@ int file_screen(Editor& ed) {
     if (pattern || (!probe.open(name, "rb") && !probe.open(name, "w+b"))) {
       ed.show_message(msg::kCannotOpen);
       ed.show_message(msg::kPressAKey);
-      ed.keyboard_reader();
+      ed.read_loop_key();
       return 0;
     }
   }

@@ -15,8 +15,7 @@ bool resized_before_closing_key(Editor& ed) {
   ed.con.flush();
   if (ed.device_active() && ed.settings.device_input) {
     // A display user ends the page from the display as well.
-    const int k = ed.wait_for_key();
-    if (k == 0 && ed.loop.ext_code == scan::kRedraw) return true;
+    if (ed.wait_for_key().is(KeyName::kRedraw)) return true;
     ed.flush_keys(false);
     return false;
   }
@@ -43,9 +42,9 @@ void show_help(Editor& ed, HelpEnd end) {
       while (ed.msg.next_help_line(line)) {
         ed.con.write(line);
         if (end == HelpEnd::kKey && ed.kbd.key_waiting()) {
-          int k = ed.keyboard_reader();
+          const Key k = ed.read_loop_key();
           show_device_help(ed, 2);
-          if (k == 0x09) break;
+          if (k.character() == keys::kTab) break;
         }
       }
     }

@@ -315,16 +315,16 @@ Step line_undo_keys(Editor& ed, LineHistory& history, bool redo) {
 }
 
 // A cell, a blank or a break the key entered goes into the line or into the pattern.
-Step entered_keys(Editor& ed, bool pattern, LineHistory& history, int16_t mode) {
+Step entered_keys(Editor& ed, bool pattern, LineHistory& history, int16_t mode, Key& key) {
   CursorState& cur = ed.doc.cur;
   const uint8_t end_key = ed.keys.end_key;
   if (ed.keys.entered_cell <= 0x20 && end_key == 0) return Step::kOn;
   if (pattern) {
-    put_into_pattern(ed);
+    if (const Key k = put_into_pattern(ed); !k.none()) key = k;
     ed.show_reading(1, 0);
     place_screen_cursor(ed, cur.column);
     // A chord ended by ESC or Ctrl+Q has also changed the screen mode: leave then.
-    if (ed.loop.ext_code == 0 && ed.loop.screen_mode == mode) return Step::kNextKey;
+    if (key.scan_code() == 0 && ed.loop.screen_mode == mode) return Step::kNextKey;
     return Step::kOn;
   }
   follow_line(ed, history);
@@ -340,11 +340,11 @@ Step entered_keys(Editor& ed, bool pattern, LineHistory& history, int16_t mode) 
 }
 
 // Deletions, the chord time, the settings keys, help and the position report.
-Step change_keys(Editor& ed, bool pattern, LineHistory& history, int last_key) {
+Step change_keys(Editor& ed, bool pattern, LineHistory& history, int last_key, Key& key) {
   CursorState& cur = ed.doc.cur;
   LoopState& loop = ed.loop;
-  if (last_key == '-') loop.ext_code = scan::kDel;
-  const uint8_t ext = loop.ext_code;
+  if (last_key == '-') key = Key::named(KeyName::kDel);
+  const uint8_t ext = key.scan_code();
   if (ext == scan::kBackspace || ext == scan::kDel || ext == scan::kCtrlDel) {
     if (!pattern) follow_line(ed, history);
     LineState before = snapshot(ed);
@@ -354,7 +354,7 @@ Step change_keys(Editor& ed, bool pattern, LineHistory& history, int last_key) {
     }
     if (!pattern) remember(ed, history, std::move(before));
   }
-  if (ext == scan::kPgUp || ext == scan::kPgDn) adjust_timeout(ed);
+  if (ext == scan::kPgUp || ext == scan::kPgDn) adjust_timeout(ed, key);
   if (ext == scan::kCtrlPgUp) {
     loop.pending_settings_key = 'A';
     loop.screen_mode = mode::kSettings;
@@ -379,17 +379,17 @@ Step change_keys(Editor& ed, bool pattern, LineHistory& history, int last_key) {
 }
 
 // Moves within the line, and Up and Down, which leave it (in the pattern: end it).
-Step move_keys(Editor& ed, bool pattern, int last_key, int16_t mode) {
+Step move_keys(Editor& ed, bool pattern, int last_key, int16_t mode, Key& key) {
   CursorState& cur = ed.doc.cur;
   LoopState& loop = ed.loop;
-  const uint8_t ext = loop.ext_code;
+  const uint8_t ext = key.scan_code();
   if (ext == scan::kCtrlLeft || ext == scan::kCtrlRight) {
-    word_move(ed, cur.line_buffer, cur.column);
+    word_move(key, cur.line_buffer, cur.column);
     show_cursor_cell(ed, cur.column);
     device_line_refresh(ed, cur.column);
   }
   if (ext == scan::kLeft || ext == scan::kRight || ext == scan::kHome || ext == scan::kEnd) {
-    loop.ext_code = static_cast<uint8_t>(cursor_key_in_line(ed, ext));
+    key = Key::of_scan_code(static_cast<uint8_t>(cursor_key_in_line(ed, ext)));
   }
   if (ext == scan::kCtrlHome || ext == scan::kCtrlEnd) {
     cur.cell_count = cell_count(cur.line_buffer);
@@ -398,11 +398,11 @@ Step move_keys(Editor& ed, bool pattern, int last_key, int16_t mode) {
       ed.show_reading(1, cur.column);
     }
   }
-  if (loop.ext_code == scan::kUp) {
+  if (key.is(KeyName::kUp)) {
     if (pattern) loop.search_direction = SearchDirection::kBackward;
     return Step::kLeave;
   }
-  if (loop.ext_code == scan::kDown) {
+  if (key.is(KeyName::kDown)) {
     if (pattern) {
       loop.search_direction = SearchDirection::kForward;
       return Step::kLeave;
@@ -454,11 +454,14 @@ Step print_prompt_key(Editor& ed, LineHistory& history) {
 
 // One key after another until the screen mode changes, help is asked for, or Up (and in
 // pattern mode Down) ends the line.
-void key_loop(Editor& ed, bool pattern, LineHistory& history) {
+Key key_loop(Editor& ed, bool pattern, LineHistory& history) {
   CursorState& cur = ed.doc.cur;
   const int16_t mode = pattern ? mode::kSearch : mode::kLineEditor;
   for (;;) {
-    const int last_key = read_cell_key(ed.keys, ed.dict, ed.key_host);
+    const Key read = read_cell_key(ed.keys, ed.dict, ed.key_host);
+    // The character keys are taken by what they are; the others travel as the key itself.
+    const int last_key = read.is_character() ? read.character() : 0;
+    Key key = read.is_character() ? Key() : read;
     if (device_routing_event(ed)) {
       show_cursor_cell(ed, cur.column);
       continue;
@@ -468,7 +471,7 @@ void key_loop(Editor& ed, bool pattern, LineHistory& history) {
       ed.loop.notice_shown = false;
       ed.clear_notice();
     }
-    if (ed.loop.ext_code == scan::kRedraw) {
+    if (key.is(KeyName::kRedraw)) {
       redraw(ed, pattern);
       continue;
     }
@@ -478,16 +481,16 @@ void key_loop(Editor& ed, bool pattern, LineHistory& history) {
     } else if (!pattern && last_key == kPrintPromptKey) {
       step = print_prompt_key(ed, history);
     } else {
-      step = entered_keys(ed, pattern, history, mode);
+      step = entered_keys(ed, pattern, history, mode, key);
     }
     if (step == Step::kOn) {
       if (ed.settings.line_width > 0 && cur.column > ed.settings.line_width) {
         notice(ed, msg::kOverWidth);
       }
-      step = change_keys(ed, pattern, history, last_key);
+      step = change_keys(ed, pattern, history, last_key, key);
     }
-    if (step == Step::kOn) step = move_keys(ed, pattern, last_key, mode);
-    if (step == Step::kLeave) return;
+    if (step == Step::kOn) step = move_keys(ed, pattern, last_key, mode, key);
+    if (step == Step::kLeave) return key;
   }
 }
 
@@ -528,7 +531,7 @@ void line_editor(Editor& ed) {
     show_pending_guide(ed);
     if (ed.settings.line_width < cur.cell_count) notice(ed, msg::kOverWidth);
 
-    key_loop(ed, pattern, history);
+    const Key last = key_loop(ed, pattern, history);
 
     if (pattern) {
       end_pattern_entry(ed, entry_column);
@@ -542,7 +545,7 @@ void line_editor(Editor& ed) {
       take_back_step(ed, history.step_request == 2);
       continue;
     }
-    if (loop.ext_code != scan::kUp) {
+    if (!last.is(KeyName::kUp)) {
       end_stay(ed);
       return;
     }
@@ -715,11 +718,11 @@ int cursor_key_in_line(Editor& ed, int key) {
   return key;
 }
 
-void adjust_timeout(Editor& ed) {
+void adjust_timeout(Editor& ed, const Key& key) {
   int64_t t = ed.settings.chord_timeout;
   int64_t step = t / 200;
-  if (ed.loop.ext_code == scan::kPgUp) t -= step;
-  if (ed.loop.ext_code == scan::kPgDn) t += step;
+  if (key.is(KeyName::kPgUp)) t -= step;
+  if (key.is(KeyName::kPgDn)) t += step;
   // Never below 0, and never past what the time-out setting holds.
   t = std::clamp<int64_t>(t, 0, INT32_MAX);
   ed.settings.chord_timeout = static_cast<int32_t>(t);

@@ -1,6 +1,8 @@
 #pragma once
 #include <string_view>
 
+#include "common/key.hh"
+
 namespace hapto {
 
 struct CursorState;
@@ -16,6 +18,6 @@ void set_line_buffer(CursorState& cur, std::string_view text);
 void put_into_line(Editor& ed);
 int delete_in_line(Editor& ed, int key);  // key: scan::kBackspace, kDel or kCtrlDel
 int cursor_key_in_line(Editor& ed, int key);
-void adjust_timeout(Editor& ed);
+void adjust_timeout(Editor& ed, const Key& key);  // PgUp or PgDn
 
 }  // namespace hapto

@@ -34,7 +34,8 @@ enum class After {
 struct OutputKey {
   Editor& ed;
   int key = 0;
-  std::string command;  // a command for the interpreter, emptied after every key
+  bool help_key = false;  // F1
+  std::string command;    // a command for the interpreter, emptied after every key
   TransferOutcome transfer = TransferOutcome::kNothing;  // what the last page transfer came to
   std::string spool;  // a temporary file the command prints, removed after it ran
 };
@@ -54,7 +55,7 @@ void screen_entry(Editor& ed) {
 void result_step(Editor& ed, TransferOutcome outcome) {
   if (outcome == TransferOutcome::kNothing) ed.show_guide(guide::kTransferNothing);
   ed.show_message(msg::kPressAKey);
-  ed.keyboard_reader();
+  ed.read_loop_key();
   ed.doc.work.seek(ed.doc.cur.line_start);
 }
 
@@ -116,7 +117,7 @@ After page_numbering_entry(Editor& ed) {
     ed.show_message(msg::kNumbersRemoved);
   }
   ed.show_message(msg::kNumberingEnd);
-  ed.keyboard_reader();
+  ed.read_loop_key();
   return After::kEdit;
 }
 
@@ -153,7 +154,7 @@ After set_mark(Editor& ed, int k) {
 
 After act(OutputKey& o) {
   Editor& ed = o.ed;
-  if (o.key == 'H' || (o.key == 0 && ed.loop.ext_code == scan::kF1)) {
+  if (o.key == 'H' || o.help_key) {
     ed.loop.help_request = 1;
     return After::kLeave;
   }
@@ -234,12 +235,14 @@ After act(OutputKey& o) {
 
 void output_screen(Editor& ed) {
   LoopState& lp = ed.loop;
-  OutputKey o{ed, 0, {}, TransferOutcome::kNothing, {}};
+  OutputKey o{ed, 0, false, {}, TransferOutcome::kNothing, {}};
   screen_entry(ed);
   for (;;) {
-    // Every key of this screen comes from the keyboard, never the display; the function keys
-    // switch modes in the reader.
-    o.key = upper(ed.keyboard_reader());
+    // The keys of this screen come from the keyboard; the display's function, cursor and
+    // editing keys, Enter, Esc and Tab answer as the keyboard's would, its others are dropped.
+    const Key key = ed.command_key();
+    o.key = upper(key.character());
+    o.help_key = key.is(KeyName::kF1);
     ed.clear_rows(2, 20);
     ed.show_message(msg::kScreenKeyRead);
     o.command.clear();

@@ -53,7 +53,7 @@ void end_pattern_entry(Editor& ed, int16_t entry_column) {
   cur.saved_column = entry_column;
 }
 
-void put_into_pattern(Editor& ed) {
+Key put_into_pattern(Editor& ed) {
   CursorState& cur = ed.doc.cur;
   char* p = ed.search_pattern.data();
   const int limit = pattern_limit(ed);
@@ -71,9 +71,11 @@ void put_into_pattern(Editor& ed) {
   };
   if (ed.keys.entered_cell > 0x20) put(static_cast<char>(ed.keys.entered_cell));
   if (ed.keys.end_key == ' ') put(' ');
-  if (ed.keys.end_key == '\r' || ed.keys.end_key == '\n') ed.loop.ext_code = scan::kDown;
   p[limit] = 0;
   set_line_buffer(cur, pattern_text(ed));
+  // A line end ends the pattern as Down does: the search goes forward.
+  const bool line_end = ed.keys.end_key == '\r' || ed.keys.end_key == '\n';
+  return line_end ? Key::named(KeyName::kDown) : Key();
 }
 
 void clear_pattern(Editor& ed) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/key.hh"
+
 namespace hapto {
 
 struct Editor;
@@ -21,7 +23,7 @@ void end_pattern_entry(Editor& ed, int16_t entry_column);
 
 // The cell or blank the last key entered goes into the pattern, within the pattern's limit; a
 // line or page break key ends the pattern as Down does (Down searches forward, Up backward).
-void put_into_pattern(Editor& ed);
+Key put_into_pattern(Editor& ed);
 // Ctrl+Del: the pattern is emptied.
 void clear_pattern(Editor& ed);
 // The pattern becomes what the line buffer holds after a deletion.

@@ -294,17 +294,14 @@ void settings_screen(Editor& ed) {
     // The summary stays until the next key, which then runs as a command of its own.
     if (!summary_shown) ed.clear_rows(1, 20);
     ed.show_message(msg::kScreenMenu);
-    int key;
-    if (lp.pending_settings_key != 0) {
-      key = lp.pending_settings_key;
-      lp.pending_settings_key = 0;
-    } else {
-      key = ed.keyboard_reader();
-    }
+    const Key read =
+        lp.pending_settings_key != 0 ? Key::character(lp.pending_settings_key) : ed.command_key();
+    lp.pending_settings_key = 0;
+    const int key = read.character();
     ed.show_message(msg::kScreenKeyRead);
     if (key == keys::kTab) lp.screen_mode = mode::kEdit;
     if (lp.screen_mode != mode::kSettings) break;
-    if (key == 0 && lp.ext_code == scan::kF1) {
+    if (read.is(KeyName::kF1)) {
       lp.help_request = 1;
       break;
     }

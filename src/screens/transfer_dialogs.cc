@@ -47,7 +47,7 @@ std::string output_name(Editor& ed, int numbered_message, int guide_again) {
   if (!name.empty() && file_missing(name) == 0) {
     if (guide_again != 0) ed.show_guide(guide::kFileExists);
     ed.show_message(msg::kOverwriteQuestion);
-    if (ed.keyboard_reader() != keys::kEnter) {
+    if (ed.read_loop_key().character() != keys::kEnter) {
       name.clear();
     } else if (guide_again != 0) {
       ed.show_guide(guide_again);

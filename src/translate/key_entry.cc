@@ -16,16 +16,24 @@ bool writes_braille(int16_t screen_mode) {
 }
 
 // The next key of the keyboard or of the display. The display's braille keys give the cell
-// code of their pattern, as if it had been typed.
-int typed_or_device_key(const Dictionaries& d, KeyEntryHost& host) {
+// code of their pattern, as if it had been typed; *display_key says that another key of the
+// display gave the key.
+Key typed_or_device_key(const Dictionaries& d, KeyEntryHost& host, bool* display_key) {
+  *display_key = false;
   if (!host.device_polled()) return host.keyboard_reader();
   for (;;) {
     if (host.key_waiting()) return host.keyboard_reader();
     if (host.device_input_waiting()) {
       bool complete = false;
       int pattern = -1;
-      int k = host.read_device_key(&complete, &pattern);
-      if (complete) return pattern >= 0 ? cell_of_pattern(d, static_cast<uint8_t>(pattern)) : k;
+      const Key k = host.read_device_key(&complete, &pattern);
+      if (complete && pattern >= 0) {
+        return Key::character(cell_of_pattern(d, static_cast<uint8_t>(pattern)));
+      }
+      if (complete) {
+        *display_key = true;
+        return k;
+      }
     }
     if (!host.device_polled()) return host.keyboard_reader();
     host.wait_for_input();
@@ -33,22 +41,27 @@ int typed_or_device_key(const Dictionaries& d, KeyEntryHost& host) {
 }
 
 // Key entry mode 0: the user types the cell code characters themselves.
-int read_typed_cell(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
-  int k;
+Key read_typed_cell(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
+  Key key;
+  bool display_key = false;
   if (st.pending_pattern != 0 && host.last_packet_was_braille()) {
     // Braille keys on the display that opened the line editor: their cell comes first.
-    k = cell_of_pattern(d, st.pending_pattern);
+    key = Key::character(cell_of_pattern(d, st.pending_pattern));
     st.pending_pattern = 0;
   } else {
-    k = typed_or_device_key(d, host);
+    key = typed_or_device_key(d, host, &display_key);
   }
-  if (!writes_braille(host.screen_mode()) || k == 0) return k;
+  if (!writes_braille(host.screen_mode()) || !key.is_character()) return key;
+  int k = key.character();
+  // The display's character keys ('/' the position report, '*' the line) stay keys: the
+  // display writes cells with its braille keys only, and its space key enters the blank.
+  if (display_key && k != ' ') return key;
   if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
   if (k >= 0x20 && k <= 0x5F) {
     st.entered_cell = static_cast<uint8_t>(k);
-    if (k != 0x20) return '.';
+    if (k != 0x20) return Key::character('.');
   }
-  return k;
+  return Key::character(static_cast<uint8_t>(k));
 }
 
 // The chord's cell becomes the entered cell (the last one again for '.' without dots); a blank
@@ -72,11 +85,20 @@ int finish_chord(KeyEntryState& st, const Dictionaries& d, int result, uint8_t c
   return result;
 }
 
+// A key read: a character into result, another key into named.
+void take_key(const Key& k, int& result, Key& named) {
+  if (k.is_character()) {
+    result = k.character();
+  } else if (!k.none()) {
+    named = k;
+  }
+}
+
 // Key entry modes 1 and 2: one dot per key, collected into a chord.
-int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
+Key read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
   const int mode = host.key_entry_mode();
   const int64_t timeout = host.chord_timeout();
-  uint8_t& ext = host.ext_code();
+  Key named;  // a key that is no character ends the chord and goes to the caller
   int result = 0;
   uint8_t chord = 0;
   bool dots_seen = false;
@@ -96,20 +118,22 @@ int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
     const int64_t limit = counting && timeout > passes ? timeout - passes : -1;
     bool key = false;
     const int64_t waited = host.wait_passes(limit, &key);
-    if (key) result = host.keyboard_reader();
-    if (ext == scan::kRedraw) {
+    if (key) take_key(host.keyboard_reader(), result, named);
+    if (named.is(KeyName::kRedraw)) {
       // Not a key: the dots pressed so far stay pending for the chord to go on after it.
       st.pending_pattern = chord;
-      return 0;
+      return named;
     }
     if (host.device_input_waiting()) {
       bool complete = false;
       int pattern = -1;
-      const int device_key = host.read_device_key(&complete, &pattern);
+      const Key device_key = host.read_device_key(&complete, &pattern);
       // Only a whole packet answers: a keyboard key of the same pass is not lost to a packet
       // still on its way.
       if (complete) {
-        result = device_key;
+        result = 0;
+        named = Key();
+        take_key(device_key, result, named);
         if (pattern >= 0) chord = static_cast<uint8_t>(pattern & 0x3F);
         break;
       }
@@ -117,10 +141,11 @@ int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
     result = key_lookup(d, static_cast<uint8_t>(result), mode, st.pending_pattern);
     // Key records can turn keys into the arrow keys.
     if (result >= 0x1C && result <= 0x1F) {
-      static constexpr uint8_t kArrows[] = {scan::kUp, scan::kDown, scan::kLeft, scan::kRight};
-      ext = kArrows[result - 0x1C];
+      static constexpr KeyName kArrows[] = {KeyName::kUp, KeyName::kDown, KeyName::kLeft,
+                                            KeyName::kRight};
+      named = Key::named(kArrows[result - 0x1C]);
     }
-    if (!writes_braille(host.screen_mode()) || ext != 0) break;
+    if (!writes_braille(host.screen_mode()) || !named.none()) break;
     if (chord != 0) dots_seen = true;
     if (timeout != 0 && dots_seen) {
       passes += waited;
@@ -145,7 +170,8 @@ int read_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
     }
   }
 
-  return finish_chord(st, d, result, chord);
+  result = finish_chord(st, d, result, chord);
+  return named.none() ? Key::character(static_cast<uint8_t>(result)) : named;
 }
 
 // The keys a character stands for in a chord: its dots, the space bar, or none.
@@ -158,40 +184,56 @@ uint8_t chord_keys_of(const Dictionaries& d, int mode, int c) {
   return 0;
 }
 
+// What a chord read from key events gives the caller: a key that ended it, or the character
+// (key records can turn keys into the arrow keys).
+Key chord_result(int result, const Key& named) {
+  if (!named.none()) return named;
+  if (result >= 0x1C && result <= 0x1F) {
+    static constexpr KeyName kArrows[] = {KeyName::kUp, KeyName::kDown, KeyName::kLeft,
+                                          KeyName::kRight};
+    return Key::named(kArrows[result - 0x1C]);
+  }
+  return Key::character(static_cast<uint8_t>(result));
+}
+
 // A chord from key events: written when its last key is released, however long it was held.
 // A blank is the space bar (alone, or with dots: the cell and then a blank).
-int read_event_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
+Key read_event_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
   const int mode = host.key_entry_mode();
-  uint8_t& ext = host.ext_code();
   EventChord chord;
   // A dot key of the screen that opened the line editor is down already.
   chord.press(st.pending_pattern);
   st.pending_pattern = 0;
   host.want_key_ups(true);
   int result = 0;
+  Key named;  // a key that is no character ends the chord and goes to the caller
   for (;;) {
-    const int k = host.keyboard_reader();
-    if (ext == scan::kKeyUp) {
-      ext = 0;  // no key for the caller
+    const Key k = host.keyboard_reader();
+    if (k.is(KeyName::kKeyUp)) {
       if (chord.release(chord_keys_of(d, mode, host.take_key_up()))) break;
       continue;
     }
-    if (ext == scan::kRedraw) {
+    if (k.is(KeyName::kRedraw)) {
       st.pending_pattern = chord.dots();  // the chord goes on after the redraw
       host.want_key_ups(false);
-      return 0;
+      return k;
     }
-    const uint8_t keys = ext == 0 ? chord_keys_of(d, mode, k) : 0;
+    const uint8_t keys = k.is_character() ? chord_keys_of(d, mode, k.character()) : 0;
     if (keys == 0 || !writes_braille(host.screen_mode())) {
-      result = key_lookup(d, static_cast<uint8_t>(k), mode, st.pending_pattern);
-      break;  // any other key keeps its meaning
+      // Any other key keeps its meaning.
+      if (k.is_character()) {
+        result = key_lookup(d, k.character(), mode, st.pending_pattern);
+      } else {
+        named = k;
+      }
+      break;
     }
     chord.press(keys);
   }
   host.want_key_ups(false);
   if (result == 0 && chord.space()) result = ' ';
   if (result == 0 && chord.dots() != 0) result = '.';
-  return finish_chord(st, d, result, chord.dots());
+  return chord_result(finish_chord(st, d, result, chord.dots()), named);
 }
 
 // The device's dot key events into the chord; true when it is complete (no dot key is down).
@@ -211,38 +253,44 @@ bool take_device_keys(EventChord& chord, const Dictionaries& d, KeyEntryHost& ho
 
 // Key entry mode 3: the chord from the keyboard's device, the terminal's copies of the dot
 // keys ignored, its other keys with their meaning.
-int read_device_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
-  uint8_t& ext = host.ext_code();
+Key read_device_chord(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
   EventChord chord;
   chord.press(st.pending_pattern);
   st.pending_pattern = 0;
   host.want_key_ups(true);
   int result = 0;
+  Key named;
   for (;;) {
     if (take_device_keys(chord, d, host)) break;
     if (!host.key_waiting() && !host.wait_key_or_dots()) continue;
-    const int k = host.keyboard_reader();
-    if (ext == scan::kRedraw) {
+    const Key k = host.keyboard_reader();
+    if (k.is(KeyName::kRedraw)) {
       st.pending_pattern = chord.dots();
       host.want_key_ups(false);
-      return 0;
+      return k;
     }
-    if (ext == 0 && chord_keys_of(d, 1, k) != 0 && writes_braille(host.screen_mode())) continue;
-    result = key_lookup(d, static_cast<uint8_t>(k), 1, st.pending_pattern);
+    if (k.is_character() && chord_keys_of(d, 1, k.character()) != 0 &&
+        writes_braille(host.screen_mode())) {
+      continue;
+    }
+    if (k.is_character()) {
+      result = key_lookup(d, k.character(), 1, st.pending_pattern);
+    } else {
+      named = k;
+    }
     break;
   }
   host.want_key_ups(false);
   if (result == 0 && chord.space()) result = ' ';
   if (result == 0 && chord.dots() != 0) result = '.';
-  return finish_chord(st, d, result, chord.dots());
+  return chord_result(finish_chord(st, d, result, chord.dots()), named);
 }
 
 }  // namespace
 
-int read_cell_key(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
+Key read_cell_key(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host) {
   st.entered_cell = 0;
   st.end_key = 0;
-  host.ext_code() = 0;
   if (host.key_entry_mode() == 0) return read_typed_cell(st, d, host);
   if (host.key_events() && !host.device_polled() && writes_braille(host.screen_mode())) {
     return read_event_chord(st, d, host);

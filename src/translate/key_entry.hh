@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/key.hh"
 #include "translate/dictionary.hh"
 
 namespace hapto {
@@ -9,9 +10,8 @@ namespace hapto {
 class KeyEntryHost {
  public:
   virtual ~KeyEntryHost() = default;
-  // The keyboard reader: waits for a key; switches screen modes on function keys; returns 0 for
-  // an extended key (its scan code then in ext_code()).
-  virtual int keyboard_reader() = 0;
+  // The keyboard reader: waits for a key; switches screen modes on function keys.
+  virtual Key keyboard_reader() = 0;
   // True when a key is waiting; never waits.
   virtual bool key_waiting() = 0;
   // One polling pass: waits at most about 1 ms for input, true when a key is waiting.
@@ -25,7 +25,6 @@ class KeyEntryHost {
     return 1;
   }
   virtual int16_t screen_mode() = 0;
-  virtual uint8_t& ext_code() = 0;
   virtual int key_entry_mode() = 0;
   virtual int32_t chord_timeout() = 0;
   // Device edition: the display is open with its input on, so it is polled beside the keyboard
@@ -38,10 +37,10 @@ class KeyEntryHost {
   virtual bool device_input_waiting() { return false; }
   // Device edition: reads one device packet. Returns the key it stands for; sets *complete
   // when a whole packet arrived and *braille_pattern (>= 0) for a braille-key packet.
-  virtual int read_device_key(bool* complete, int* braille_pattern) {
+  virtual Key read_device_key(bool* complete, int* braille_pattern) {
     *complete = false;
     *braille_pattern = -1;
-    return 0;
+    return {};
   }
   // Device edition: the last packet from the device was a braille-key packet.
   virtual bool last_packet_was_braille() { return false; }
@@ -76,7 +75,7 @@ struct KeyEntryState {
 };
 
 // Reads one braille cell (typed code or six-key chord). Returns '.' when a cell was entered,
-// 0 when only the outputs matter, or another key for the caller.
-int read_cell_key(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host);
+// no key when only the outputs matter, or another key for the caller.
+Key read_cell_key(KeyEntryState& st, const Dictionaries& d, KeyEntryHost& host);
 
 }  // namespace hapto

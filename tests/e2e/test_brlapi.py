@@ -129,5 +129,21 @@ class BrlapiDisplayTest(EditorTest):
         self.assertMessageShown(self.ed.screen(), 226)
 
 
+    def test_display_keys_on_the_settings_screen_are_not_kept_for_the_edit_screen(self):
+        body = doc(b"ABCDEF\r\n", b"GH\r\n")
+        self.start(body, settings=b"-i\n-n1\n")
+        self.display.wait_for(lambda s: s == dots_of("ABCDEF", 0))
+        self.ed.keys("F5")
+        for command in ("LnDn", "Route 3", "FWinRt", "PassDots %d" % (1 | 8 | 16)):
+            self.display.send(command)
+            time.sleep(0.3)  # the virtual driver takes one command from what it reads at once
+            self.ed.wait_idle()
+        self.ed.keys("Tab")
+        self.assertIn(catalogue_message(2).strip()[:6], self.ed.screen())
+        self.assertEqual(self.ed.ask_report(), (1, 1, 1))
+        self.ed.keys("Home")  # ends the report
+        self.assertEqual(self.saved(), body[len(HEADER_NEW):])
+
+
 if __name__ == "__main__":
     unittest.main()

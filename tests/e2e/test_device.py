@@ -163,9 +163,55 @@ class Device(EditorTest):
         for command, mode in (("fn F5", 5), ("fn F6", 6)):
             self.send(command)
             self.assertTrue(self.title(mode), ed.screen())
-            # The settings and output screens take their keys from the keyboard only.
+            # The keyboard leaves them as well.
             ed.keys("F2")
             self.assertTrue(self.title(2), ed.screen())
+
+    def test_display_keys_act_on_the_screen_that_shows_or_are_dropped(self):
+        # On screens that read their keys from the keyboard the display's keys are never kept:
+        # back on the edit screen none of them breaks the line or moves the cursor.
+        keys = ("edit enter", "cursor down", "cursor right", "cursor report", "cursor star",
+                "route 1", "scroll right", "dots 145", "dots 8", "edit del", "edit bs")
+        body = doc(b"ABCD\r\n", b"EF\r\n")
+        for screen, leave in (("F7", "Enter"), ("F5", "Tab"), ("F6", "Tab")):
+            with self.subTest(screen=screen):
+                ed = self.start(body, settings=b"-i\n")
+                self.sim.wait_for(lambda s: s.cursor == 0)
+                ed.keys(screen)
+                self.send(*keys)
+                ed.keys(leave)
+                self.assertTrue(self.title(2), ed.screen())
+                self.assertEqual(self.report(), (1, 1, 1))
+                self.assertEqual(self.saved(), body[len(HEADER_NEW):])
+                ed.close()
+
+    def test_display_function_keys_switch_screens_from_settings_and_output(self):
+        ed = self.start(doc(b"AB\r\n"))
+        self.sim.wait_for(lambda s: s.cursor == 0)
+        ed.keys("F5")
+        for command, title in (("fn F6", 6), ("fn F5", 5), ("fn F2", 2), ("fn F6", 6),
+                               ("fn F3", 3)):
+            self.send(command)
+            self.assertTrue(self.title(title), (command, ed.screen()))
+        # Enter from the display on the output screen answers as the keyboard's does.
+        ed.keys("F6")
+        self.send("edit tab")
+        self.assertTrue(self.title(2), ed.screen())
+
+    def test_the_report_key_never_writes_a_cell_with_typed_cell_codes(self):
+        ed = self.start(doc(b"ABC\r\n"), settings=b"-i\n-n0\n")
+        self.sim.wait_for(lambda s: s.cursor == 0)
+        self.send("route 2")
+        ed.keys("F3")
+        self.assertTrue(self.title(3), ed.screen())
+        self.send("cursor report")
+        shown = self.sim.settle()
+        self.assertEqual(shown.text, padded("ABC P1L1C2"))
+        self.assertEqual(ed.report(), (1, 1, 2))
+        self.send("raw 00")
+        self.assertEqual(self.sim.settle().text[:3], "ABC")
+        ed.type("/")  # typed on the keyboard, the same character is a cell code
+        self.assertEqual(self.saved(), b"A/BC\r\n")
 
     def test_scrolling_stops_at_column_0_and_goes_down_past_the_end(self):
         ed = self.start(doc(b"ABCDEF\r\n", b"GHIJ\r\n"))

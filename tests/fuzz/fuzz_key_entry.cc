@@ -16,21 +16,20 @@ class Host : public hapto::KeyEntryHost {
  public:
   Host(std::string_view keys, int mode, int32_t timeout)
       : keys_(keys), mode_(mode), timeout_(timeout) {}
-  int keyboard_reader() override {
-    ext_ = 0;
+  hapto::Key keyboard_reader() override {
     if (keys_.empty()) {
       screen_mode_ = 0;
-      return 0x1B;
+      return hapto::Key::character(0x1B);
     }
-    int c = static_cast<uint8_t>(keys_.front());
+    const auto c = static_cast<uint8_t>(keys_.front());
     keys_.remove_prefix(1);
     if (c == 0) {
-      ext_ = keys_.empty() ? 0 : static_cast<uint8_t>(keys_.front());
+      const uint8_t code = keys_.empty() ? 0 : static_cast<uint8_t>(keys_.front());
       if (!keys_.empty()) keys_.remove_prefix(1);
-      return 0;
+      return hapto::Key::of_scan_code(code);
     }
     if (c == 0x1B || c == 0x11) screen_mode_ = 0;
-    return c;
+    return hapto::Key::character(c);
   }
   bool key_waiting() override { return true; }
   bool poll_pass() override {
@@ -38,7 +37,6 @@ class Host : public hapto::KeyEntryHost {
     return !keys_.empty() || (passes_ & 1);
   }
   int16_t screen_mode() override { return screen_mode_; }
-  uint8_t& ext_code() override { return ext_; }
   int key_entry_mode() override { return mode_; }
   int32_t chord_timeout() override { return timeout_; }
   bool done() const { return keys_.empty() || screen_mode_ == 0; }
@@ -48,7 +46,6 @@ class Host : public hapto::KeyEntryHost {
   int mode_;
   int32_t timeout_;
   int16_t screen_mode_ = 3;
-  uint8_t ext_ = 0;
   long passes_ = 0;
 };
 

@@ -43,10 +43,10 @@ TEST_F(KeyboardReader, MapsKeysToModesAndCodes) {
   };
   for (const Case& c : cases) {
     ed->loop.screen_mode = 2;
-    ed->loop.ext_code = 0x55;
     kbd.push(c.bytes);
-    EXPECT_EQ(ed->keyboard_reader(), c.result);
-    EXPECT_EQ(ed->loop.ext_code, c.ext);
+    const Key k = ed->read_loop_key();
+    EXPECT_EQ(k.is_character() ? k.character() : 0, c.result);
+    EXPECT_EQ(k.scan_code(), c.ext);
     EXPECT_EQ(ed->loop.screen_mode, c.mode);
   }
 }
@@ -87,21 +87,21 @@ TEST_F(KeyboardReader, ReadingAKeyChangesNothingTheLoopStepDoes) {
 TEST_F(KeyboardReader, ExtendedKeysRecordTheModeAndToggle) {
   ed->loop.screen_mode = 2;
   kbd.push(std::string("\0\x3f", 2));  // F5
-  ed->keyboard_reader();
+  ed->read_loop_key();
   EXPECT_EQ(ed->loop.previous_mode, 5);
   kbd.push(std::string("\0\x52\0\x52\0\x52", 6));  // Ins three times
-  ed->keyboard_reader();
+  ed->read_loop_key();
   EXPECT_EQ(ed->settings.insert_mode, 1);
-  ed->keyboard_reader();
+  ed->read_loop_key();
   EXPECT_EQ(ed->settings.insert_mode, 0);
   ed->settings.insert_mode = 7;  // any other value becomes 0
-  ed->keyboard_reader();
+  ed->read_loop_key();
   EXPECT_EQ(ed->settings.insert_mode, 0);
   kbd.push(std::string("\0\x43", 2));
-  ed->keyboard_reader();
+  ed->read_loop_key();
   EXPECT_TRUE(ed->reading.foreign_quotation);
   kbd.push(std::string("\0\x44", 2));
-  ed->keyboard_reader();
+  ed->read_loop_key();
   EXPECT_FALSE(ed->reading.foreign_quotation);
 }
 

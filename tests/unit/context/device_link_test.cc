@@ -108,7 +108,7 @@ TEST_F(DeviceLinkTest, InputIsReadOnlyWithDeviceInputOn) {
   bool complete = true;
   int pattern = 0;
   ed.settings.device_input = false;
-  EXPECT_EQ(read_device_key(ed, &complete, &pattern), 0);
+  EXPECT_TRUE(read_device_key(ed, &complete, &pattern).none());
   EXPECT_FALSE(complete);
   EXPECT_EQ(display.drains, 1);  // input that is not taken is dropped
   EXPECT_FALSE(device_routing_event(ed));
@@ -277,10 +277,14 @@ class DeviceKeyTest : public DeviceLinkTest {
     ed.settings.device_input = true;
   }
   // Reads one event; the key, with complete and the pattern kept.
+  // The key's character, 0 for none or a named key (its scan code then in ext).
   int read(DisplayInput in) {
     display.input.push_back(in);
-    return read_device_key(ed, &complete, &pattern);
+    const Key k = read_device_key(ed, &complete, &pattern);
+    ext = k.scan_code();
+    return k.is_character() ? k.character() : 0;
   }
+  uint8_t ext = 0;
   bool complete = false;
   int pattern = -1;
 };
@@ -322,7 +326,7 @@ TEST_F(DeviceKeyTest, ScrollsAndRoutingMoveTheColumn) {
     EXPECT_EQ(read(c.in), 0);
     EXPECT_TRUE(complete);
     EXPECT_EQ(ed.doc.cur.column, c.new_column);
-    EXPECT_EQ(ed.loop.ext_code, c.ext);
+    EXPECT_EQ(ext, c.ext);
     ASSERT_EQ(display.lines.size(), c.refreshed ? 1u : 0u);
     if (c.refreshed) {
       EXPECT_EQ(display.lines[0].cursor, c.new_column % 8);
@@ -335,11 +339,11 @@ TEST_F(DeviceKeyTest, KeysActLikeTheKeyboardsKeys) {
   set_line("AB\r\n");
   ed.loop.screen_mode = 2;
   EXPECT_EQ(read({Kind::kFunction, 0x42}), 0);
-  EXPECT_EQ(ed.loop.ext_code, scan::kF6);
+  EXPECT_EQ(ext, scan::kF6);
   EXPECT_EQ(ed.loop.screen_mode, 6);
   EXPECT_EQ(read({Kind::kEditing, 0x01}), 0x1B);
   EXPECT_EQ(ed.loop.screen_mode, 0);
-  EXPECT_EQ(ed.loop.ext_code, 0);
+  EXPECT_EQ(ext, 0);
   ed.settings.insert_mode = 0;
   read({Kind::kEditing, 0x10});
   EXPECT_EQ(ed.settings.insert_mode, 1);
@@ -353,7 +357,7 @@ TEST_F(DeviceKeyTest, KeysActLikeTheKeyboardsKeys) {
 }
 
 TEST_F(DeviceKeyTest, NothingWaitingGivesNothing) {
-  EXPECT_EQ(read_device_key(ed, &complete, &pattern), 0);
+  EXPECT_TRUE(read_device_key(ed, &complete, &pattern).none());
   EXPECT_FALSE(complete);
   EXPECT_EQ(display.drains, 0);
 }

@@ -44,29 +44,29 @@ TEST_F(EditScreen, WordMoveLandsOnWordStarts) {
       {"  AB\r\n", 2, scan::kCtrlLeft, 0},
   };
   for (const Case& c : cases) {
-    ed->loop.ext_code = c.key;
     int16_t col = static_cast<int16_t>(c.from);
-    word_move(*ed, c.line, col);
+    word_move(Key::of_scan_code(static_cast<uint8_t>(c.key)), c.line, col);
     EXPECT_EQ(col, c.to) << c.line << " from " << c.from;
   }
 }
 
 TEST_F(EditScreen, KeyTranslation) {
   open_document("AB\r\nCD");
-  EXPECT_EQ(key_translation(*ed, ','), 0x09);
-  EXPECT_EQ(key_translation(*ed, '0'), 0x09);
-  EXPECT_EQ(key_translation(*ed, '+'), ' ');
-  EXPECT_EQ(key_translation(*ed, 'F'), '1');
-  EXPECT_EQ(key_translation(*ed, 'L'), '6');
-  EXPECT_EQ(key_translation(*ed, 'f'), 'f');  // only the upper-case letters are dot keys
-  ed->loop.ext_code = 0;
-  key_translation(*ed, '-');
-  EXPECT_EQ(ed->loop.ext_code, scan::kDel);
+  Key named;
+  EXPECT_EQ(key_translation(*ed, ',', named), 0x09);
+  EXPECT_EQ(key_translation(*ed, '0', named), 0x09);
+  EXPECT_EQ(key_translation(*ed, '+', named), ' ');
+  EXPECT_EQ(key_translation(*ed, 'F', named), '1');
+  EXPECT_EQ(key_translation(*ed, 'L', named), '6');
+  EXPECT_EQ(key_translation(*ed, 'f', named), 'f');  // only the upper-case letters are dot keys
+  EXPECT_TRUE(named.none());
+  key_translation(*ed, '-', named);
+  EXPECT_EQ(named.scan_code(), scan::kDel);
   ed->loop.screen_mode = 2;
-  key_translation(*ed, 'q');  // the screen-only editor ends on Q
+  key_translation(*ed, 'q', named);  // the screen-only editor ends on Q
   EXPECT_EQ(ed->loop.screen_mode, 0);
   ed->loop.screen_mode = 2;
-  key_translation(*ed, '.');
+  key_translation(*ed, '.', named);
   EXPECT_EQ(ed->loop.screen_mode, 3);
   EXPECT_EQ(cur().line, 1);
   EXPECT_EQ(cur().column, 2);

@@ -140,12 +140,11 @@ TEST_P(PutIntoPatternTest, OverwritesAndBounds) {
   set_line(c.before, static_cast<int16_t>(c.column));
   ed.keys.entered_cell = c.cell;
   ed.keys.end_key = c.end_key;
-  ed.loop.ext_code = 0;
-  put_into_pattern(ed);
+  const Key key = put_into_pattern(ed);
   EXPECT_EQ(pattern(), c.after);
   EXPECT_EQ(line(), c.after);
   EXPECT_EQ(ed.doc.cur.column, c.column_after);
-  EXPECT_EQ(ed.loop.ext_code, c.ext_after);
+  EXPECT_EQ(key.scan_code(), c.ext_after);
 }
 
 const std::string k127(127, 'A');
@@ -337,8 +336,7 @@ TEST_P(AdjustTimeoutTest, StepsByOneTwoHundredth) {
   const TimeoutCase& c = GetParam();
   ed.settings.chord_timeout = c.before;
   ed.settings.timeout_divisor = c.divisor;
-  ed.loop.ext_code = c.key;
-  adjust_timeout(ed);
+  adjust_timeout(ed, Key::of_scan_code(static_cast<uint8_t>(c.key)));
   EXPECT_EQ(ed.settings.chord_timeout, c.after);
   EXPECT_EQ(con.text, "\x1b[s\x1b[22;21H" + c.shown + "\x1b[0K\x1b[u");
 }

@@ -30,22 +30,18 @@ class EventHost : public KeyEntryHost {
       }
     }
   }
-  int keyboard_reader() override {
-    ext = 0;
-    if (events.empty()) return 0x1B;
+  Key keyboard_reader() override {
+    last = Key();
+    if (events.empty()) return Key::character(0x1B);
     const int e = events.front();
     events.pop_front();
     if (e & 0x200) {
       EXPECT_TRUE(wanted) << "a release read while none was wanted";
-      ext = scan::kKeyUp;
       key_up = e & 0xFF;
-      return 0;
+      return last = Key::named(KeyName::kKeyUp);
     }
-    if (e & 0x100) {
-      ext = static_cast<uint8_t>(e & 0xFF);
-      return 0;
-    }
-    return e;
+    if (e & 0x100) return last = Key::of_scan_code(static_cast<uint8_t>(e & 0xFF));
+    return last = Key::character(static_cast<uint8_t>(e));
   }
   bool key_waiting() override { return !events.empty(); }
   bool poll_pass() override {
@@ -53,7 +49,6 @@ class EventHost : public KeyEntryHost {
     return key_waiting();
   }
   int16_t screen_mode() override { return 3; }
-  uint8_t& ext_code() override { return ext; }
   int key_entry_mode() override { return entry_mode; }
   int32_t chord_timeout() override { return 500; }  // never used with key events
   bool key_events() override { return true; }
@@ -61,11 +56,16 @@ class EventHost : public KeyEntryHost {
   int take_key_up() override { return key_up; }
 
   std::deque<int> events;
-  uint8_t ext = 0;
+  Key last;  // the last key read
   int key_up = -1;
   bool wanted = false;
   int entry_mode = 1;
 };
+
+// A key as the cases compare it: its character, 0 for no key or a named key.
+int code(const Key& k) {
+  return k.is_character() ? k.character() : 0;
+}
 
 // f d s j k l are dots 1-6.
 Dictionaries dictionaries() {
@@ -109,12 +109,13 @@ TEST_P(EventChordOrder, GivesTheCell) {
   const Dictionaries d = dictionaries();
   EventHost host(c.script);
   KeyEntryState st;
-  EXPECT_EQ(read_cell_key(st, d, host), c.result);
+  const Key got = read_cell_key(st, d, host);
+  EXPECT_EQ(code(got), c.result);
+  EXPECT_FALSE(got.is(KeyName::kKeyUp));  // a release is never a key for the caller
   EXPECT_EQ(st.entered_cell, c.pattern ? test::kNabcc[c.pattern] : 0);
   EXPECT_EQ(st.end_key, c.end_key);
   EXPECT_EQ(host.events.size(), c.left);
   EXPECT_FALSE(host.wanted);
-  EXPECT_NE(host.ext, scan::kKeyUp);  // a release is never a key for the caller
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, EventChordOrder, ::testing::ValuesIn(kCases),
@@ -125,7 +126,7 @@ TEST(EventChord, ThePressThatOpenedTheLineEditorStartsTheChord) {
   EventHost host("d^f^d");
   KeyEntryState st;
   st.pending_pattern = 0x20;
-  EXPECT_EQ(read_cell_key(st, d, host), '.');
+  EXPECT_EQ(code(read_cell_key(st, d, host)), '.');
   EXPECT_EQ(st.entered_cell, test::kNabcc[0x30]);
 }
 
@@ -133,17 +134,15 @@ TEST(EventChord, ARedrawKeepsTheDotsHeldPending) {
   const Dictionaries d = dictionaries();
   EventHost host("fd~");
   KeyEntryState st;
-  EXPECT_EQ(read_cell_key(st, d, host), 0);
+  EXPECT_TRUE(read_cell_key(st, d, host).is(KeyName::kRedraw));
   EXPECT_EQ(st.pending_pattern, 0x30);
-  EXPECT_EQ(host.ext, scan::kRedraw);
 }
 
 TEST(EventChord, AnExtendedKeyIsLeftToTheCaller) {
   const Dictionaries d = dictionaries();
   EventHost host("<");
   KeyEntryState st;
-  EXPECT_EQ(read_cell_key(st, d, host), 0);
-  EXPECT_EQ(host.ext, scan::kLeft);
+  EXPECT_TRUE(read_cell_key(st, d, host).is(KeyName::kLeft));
   EXPECT_EQ(st.entered_cell, 0);
 }
 
@@ -162,12 +161,11 @@ class DeviceDotsHost : public EventHost {
       }
     }
   }
-  int keyboard_reader() override {
-    ext = 0;
-    if (steps.empty() || steps.front().device) return 0x1B;
+  Key keyboard_reader() override {
+    if (steps.empty() || steps.front().device) return Key::character(0x1B);
     const int c = steps.front().c;
     steps.pop_front();
-    return c;
+    return Key::character(static_cast<uint8_t>(c));
   }
   bool key_waiting() override { return steps.empty() || !steps.front().device; }
   bool key_events() override { return false; }
@@ -209,8 +207,7 @@ TEST(DeviceChord, TheDevicesReleasesEndTheChord) {
     const Dictionaries d = dictionaries();
     DeviceDotsHost host(c.script);
     KeyEntryState st;
-    const int got = read_cell_key(st, d, host);
-    EXPECT_EQ(got, c.result);
+    EXPECT_EQ(code(read_cell_key(st, d, host)), c.result);
     EXPECT_EQ(st.entered_cell, c.pattern ? test::kNabcc[c.pattern] : 0);
     EXPECT_EQ(host.steps.size(), c.left);
   }
@@ -221,7 +218,7 @@ TEST(DeviceChord, AnOpeningKeyAlreadyUpEndsTheChordAtOnce) {
   DeviceDotsHost host("x");  // f went up before the line editor looked
   KeyEntryState st;
   st.pending_pattern = 0x20;
-  EXPECT_EQ(read_cell_key(st, d, host), '.');
+  EXPECT_EQ(code(read_cell_key(st, d, host)), '.');
   EXPECT_EQ(st.entered_cell, test::kNabcc[0x20]);
   EXPECT_EQ(host.steps.size(), 1u);
 }

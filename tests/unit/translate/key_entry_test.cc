@@ -29,17 +29,15 @@ class ScriptHost : public KeyEntryHost {
     for (char k : keys) at(pass++, static_cast<unsigned char>(k));
   }
 
-  int keyboard_reader() override {
+  Key keyboard_reader() override {
     ++reads;
-    if (events.empty()) return 0x1B;  // a script that ran out winds the call down
+    // A script that ran out winds the call down.
+    if (events.empty()) return Key::character(0x1B);
     const Event e = events.front();
     events.pop_front();
     if (e.new_screen_mode >= 0) mode = e.new_screen_mode;
-    if (e.key >= 0x100) {
-      ext = static_cast<uint8_t>(e.key - 0x100);
-      return 0;
-    }
-    return e.key;
+    if (e.key >= 0x100) return Key::of_scan_code(static_cast<uint8_t>(e.key - 0x100));
+    return Key::character(static_cast<uint8_t>(e.key));
   }
   bool key_waiting() override {
     if (events.empty()) return passes > kGiveUp;
@@ -50,7 +48,6 @@ class ScriptHost : public KeyEntryHost {
     return key_waiting();
   }
   int16_t screen_mode() override { return mode; }
-  uint8_t& ext_code() override { return ext; }
   int key_entry_mode() override { return entry_mode; }
   int32_t chord_timeout() override { return timeout; }
 
@@ -59,7 +56,7 @@ class ScriptHost : public KeyEntryHost {
   long passes = 0;
   int reads = 0;
   int16_t mode = 3;
-  uint8_t ext = 0;
+  uint8_t ext = 0;  // the scan code of the last key returned
   int entry_mode = 1;
   int32_t timeout = 0;
 };
@@ -83,9 +80,18 @@ uint8_t code_of(uint8_t pattern) {
   return static_cast<uint8_t>(test::kNabcc[pattern]);
 }
 
+// A key as the cases compare it: its character, 0 for no key or a named key.
+int code(const Key& k) {
+  return k.is_character() ? k.character() : 0;
+}
+
 class KeyEntryTest : public ::testing::Test {
  protected:
-  int read() { return read_cell_key(st, d, host); }
+  int read() {
+    const Key k = read_cell_key(st, d, host);
+    host.ext = k.scan_code();
+    return code(k);
+  }
   Dictionaries d = dictionaries();
   KeyEntryState st;
   ScriptHost host;
@@ -125,7 +131,7 @@ TEST_F(KeyEntryTest, TimeOutShrinksWithTheNumberOfDots) {
     ScriptHost h;
     h.timeout = 1000;
     h.keys_from(1, c.keys);
-    EXPECT_EQ(read_cell_key(state, d, h), '.') << c.keys;
+    EXPECT_EQ(code(read_cell_key(state, d, h)), '.') << c.keys;
     EXPECT_EQ(h.passes - static_cast<long>(c.keys.size()), c.passes_after_last_dot) << c.keys;
   }
 }
@@ -173,7 +179,7 @@ TEST_F(KeyEntryTest, ZeroKeyEmptiesTheChord) {
     KeyEntryState state;
     ScriptHost h;
     h.keys_from(1, keys);
-    EXPECT_EQ(read_cell_key(state, d, h), 0) << keys;
+    EXPECT_EQ(code(read_cell_key(state, d, h)), 0) << keys;
     EXPECT_EQ(state.entered_cell, code_of(0x10)) << keys;
   }
 }
@@ -215,7 +221,7 @@ TEST_F(KeyEntryTest, EndKeys) {
     KeyEntryState state;
     ScriptHost h;
     h.keys_from(1, c.keys);
-    EXPECT_EQ(read_cell_key(state, d, h), 0);
+    EXPECT_EQ(code(read_cell_key(state, d, h)), 0);
     EXPECT_EQ(state.end_key, c.end_key);
     EXPECT_EQ(state.entered_cell, c.cell);
   }
@@ -231,16 +237,13 @@ TEST_F(KeyEntryTest, OtherKeyAfterDotsEntersTheChordAndIsReturned) {
 TEST_F(KeyEntryTest, ArrowValuesSetTheExtendedCode) {
   struct Case {
     char key;
-    int result;
     uint8_t ext;
   };
-  for (const Case& c : {Case{'i', 0x1C, 0x48}, Case{'n', 0x1D, 0x50}, Case{'h', 0x1E, 0x4B},
-                        Case{'m', 0x1F, 0x4D}}) {
+  for (const Case& c : {Case{'i', 0x48}, Case{'n', 0x50}, Case{'h', 0x4B}, Case{'m', 0x4D}}) {
     KeyEntryState state;
     ScriptHost h;
     h.keys_from(1, std::string(1, c.key));
-    EXPECT_EQ(read_cell_key(state, d, h), c.result) << c.key;
-    EXPECT_EQ(h.ext, c.ext) << c.key;
+    EXPECT_EQ(read_cell_key(state, d, h).scan_code(), c.ext) << c.key;
   }
 }
 
@@ -298,7 +301,7 @@ TEST_F(KeyEntryTest, TypedCodesInModeZero) {
     h.entry_mode = 0;
     h.mode = c.screen_mode;
     h.at(0, c.key);
-    EXPECT_EQ(read_cell_key(state, d, h), c.result) << c.key;
+    EXPECT_EQ(code(read_cell_key(state, d, h)), c.result) << c.key;
     EXPECT_EQ(state.entered_cell, c.cell) << c.key;
     EXPECT_EQ(h.reads, 1);
   }
@@ -308,11 +311,11 @@ TEST_F(KeyEntryTest, TypedCodesInModeZero) {
 class DeviceHost : public ScriptHost {
  public:
   bool device_input_waiting() override { return passes >= 3 && !sent; }
-  int read_device_key(bool* complete, int* braille_pattern) override {
+  Key read_device_key(bool* complete, int* braille_pattern) override {
     sent = true;
     *complete = true;
     *braille_pattern = 0x30;
-    return '.';
+    return Key::character('.');
   }
   bool sent = false;
 };
@@ -322,7 +325,7 @@ TEST(KeyEntryDeviceTest, BrailleKeyPacketReplacesTheChord) {
   KeyEntryState st;
   DeviceHost host;
   host.keys_from(1, "l");
-  EXPECT_EQ(read_cell_key(st, d, host), '.');
+  EXPECT_EQ(code(read_cell_key(st, d, host)), '.');
   EXPECT_EQ(st.entered_cell, code_of(0x30));
   EXPECT_EQ(host.passes, 3);
 }
@@ -338,12 +341,12 @@ class TypingDeviceHost : public ScriptHost {
  public:
   bool device_polled() override { return true; }
   bool device_input_waiting() override { return passes >= 3 && !sent; }
-  int read_device_key(bool* complete, int* braille_pattern) override {
+  Key read_device_key(bool* complete, int* braille_pattern) override {
     sent = true;
     *complete = true;
     *braille_pattern = pattern;
     braille = pattern >= 0;
-    return key;
+    return Key::character(static_cast<uint8_t>(key));
   }
   bool last_packet_was_braille() override { return braille; }
   int pattern = -1;
@@ -365,6 +368,8 @@ TEST(KeyEntryDeviceTest, TypedCodesComeFromTheDisplayToo) {
            Case{"braille keys give the cell of their pattern", 0x34, 0, '.', code_of(0x34)},
            Case{"the dot 8 key alone is the space", -1, ' ', ' ', ' '},
            Case{"the dot 7 key alone is Enter", -1, '\r', '\r', 0},
+           Case{"the report key is a key, never the cell /", -1, '/', '/', 0},
+           Case{"the line key is a key, never the cell *", -1, '*', '*', 0},
        }) {
     SCOPED_TRACE(c.what);
     KeyEntryState st;
@@ -372,7 +377,7 @@ TEST(KeyEntryDeviceTest, TypedCodesComeFromTheDisplayToo) {
     host.entry_mode = 0;
     host.pattern = c.pattern;
     host.key = c.key;
-    EXPECT_EQ(read_cell_key(st, d, host), c.result);
+    EXPECT_EQ(code(read_cell_key(st, d, host)), c.result);
     EXPECT_EQ(st.entered_cell, c.cell);
     EXPECT_EQ(host.reads, 0);  // the keyboard was only polled
   }
@@ -385,7 +390,7 @@ TEST(KeyEntryDeviceTest, ThePendingPatternOfTheDisplayIsTypedAtOnce) {
   host.entry_mode = 0;
   host.braille = true;  // the edit screen passed on the display's braille keys
   st.pending_pattern = 0x20;
-  EXPECT_EQ(read_cell_key(st, d, host), '.');
+  EXPECT_EQ(code(read_cell_key(st, d, host)), '.');
   EXPECT_EQ(st.entered_cell, code_of(0x20));
   EXPECT_EQ(st.pending_pattern, 0);
   EXPECT_EQ(host.passes, 0);
@@ -397,7 +402,7 @@ TEST(KeyEntryDeviceTest, TheKeyboardStillServesWhileTheDisplayIsPolled) {
   TypingDeviceHost host;
   host.entry_mode = 0;
   host.at(1, 'k');
-  EXPECT_EQ(read_cell_key(st, d, host), '.');
+  EXPECT_EQ(code(read_cell_key(st, d, host)), '.');
   EXPECT_EQ(st.entered_cell, 'K');
   EXPECT_FALSE(host.sent);
 }
@@ -412,11 +417,11 @@ namespace {
 class HalfPacketHost : public ScriptHost {
  public:
   bool device_input_waiting() override { return true; }
-  int read_device_key(bool* complete, int* braille_pattern) override {
+  Key read_device_key(bool* complete, int* braille_pattern) override {
     ++device_reads;
     *complete = false;
     *braille_pattern = -1;
-    return 0;
+    return {};
   }
   int device_reads = 0;
 };
@@ -426,7 +431,7 @@ TEST(KeyEntryDeviceTest, AKeyIsNotLostToAPacketOnItsWay) {
   KeyEntryState st;
   HalfPacketHost host;
   host.keys_from(0, "fq");  // dot 1, then a key that is no dot key
-  EXPECT_EQ(read_cell_key(st, d, host), 'q');
+  EXPECT_EQ(code(read_cell_key(st, d, host)), 'q');
   EXPECT_EQ(st.entered_cell, code_of(0x20));
   EXPECT_GE(host.device_reads, 2);
 }
