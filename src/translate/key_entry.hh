@@ -47,7 +47,7 @@ class KeyEntryHost {
   // True when the keyboard reports the releases of character keys (the terminal's key
   // events): a chord then ends when its last key is released, with no time-out.
   virtual bool key_events() { return false; }
-  // While wanted, releases come out of keyboard_reader() as the extended key scan::kKeyUp;
+  // While wanted, releases come out of keyboard_reader() as the key KeyName::kKeyUp;
   // take_key_up() then gives the released character (-1: none).
   virtual void want_key_ups(bool on) { (void)on; }
   virtual int take_key_up() { return -1; }
