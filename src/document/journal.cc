@@ -201,12 +201,14 @@ bool Journal::range_crc(FileStream& f, int64_t offset, int64_t n, uint32_t* crc)
 // step. Kept with each step, it lets a resume prove that the history fits the whole work file:
 // a change anywhere that no step recorded (a line the line editor finished before a kill, a
 // history cut back to an earlier step) no longer matches.
+// The stream keeps the checksum of the bytes after the count piece by piece, so a step reads
+// only what its edits touched; a resume, on a newly opened stream, reads every byte once.
 uint32_t Journal::state_crc(FileStream& work) {
-  uint32_t c = 0;
+  uint32_t c = 0, rest = 0;
   const int64_t count_end = static_cast<int64_t>(kPageCountAt) + 4;
   if (!range_crc(work, 0, static_cast<int64_t>(kPageCountAt), &c)) return 0;
-  range_crc(work, count_end, std::max<int64_t>(0, work.length() - count_end), &c);
-  return c;
+  if (!work.tail_crc(count_end, &rest)) return 0;
+  return crc32_combine(c, rest, std::max<int64_t>(0, work.length() - count_end));
 }
 
 bool Journal::file_range_crc(int64_t offset, int64_t n, uint32_t* crc) const {
