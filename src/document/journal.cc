@@ -11,6 +11,7 @@
 
 #include "common/crc32.hh"
 #include "document/base_header.hh"
+#include "document/in_place_move.hh"
 
 namespace hapto {
 
@@ -417,10 +418,9 @@ bool Journal::apply_backwards(Document& doc, const Record& e, int64_t data_at, i
     *mismatch = true;
     return false;
   }
-  // The old bytes and the rest of the document go through the scratch file, so that a kill at
-  // any moment leaves the document either as it was or with the edit taken back (a move in
-  // place, cut off, would leave a piece of the rest twice).
-  const bool moved = replace_through_scratch(doc, pos, new_len, [&](FileStream& out) {
+  // The old bytes go in by a recorded move in place, so that a kill at any moment leaves the
+  // document either as it was or with the edit taken back (see in_place_move.hh).
+  const bool moved = replace_in_place(doc, pos, new_len, [&](FileStream& out) {
     for (int64_t done = 0; done < old_len;) {
       const size_t k = static_cast<size_t>(std::min<int64_t>(old_len - done, kBlock));
       if (!pread_all(fd_, buf_.data(), k, data_at + done) || !out.write(buf_.data(), k)) {
