@@ -23,21 +23,21 @@ void CrcChunks::track(int64_t from) {
 }
 
 void CrcChunks::note_write(int64_t at, int64_t n) {
-  if (!known_ || n <= 0) return;
+  if (!known_ || held_ || n <= 0) return;
   const int64_t length = from_ + total_;
   const int64_t over = std::clamp<int64_t>(length - at, 0, n);
   note_replace(at, over, n);
 }
 
 void CrcChunks::note_length(int64_t length) {
-  if (!known_) return;
+  if (!known_ || held_) return;
   const int64_t now = from_ + total_;
   if (length < now) note_replace(length, now - length, 0);
   if (length > now) note_replace(now, 0, length - now);
 }
 
 void CrcChunks::note_replace(int64_t at, int64_t removed, int64_t added) {
-  if (!known_ || (removed == 0 && added == 0)) return;
+  if (!known_ || held_ || (removed == 0 && added == 0)) return;
   int64_t a = at - from_;
   if (a < 0) {
     // Before the checked bytes: an overwrite reaching into them dirties what it reaches; a

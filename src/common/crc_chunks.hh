@@ -21,6 +21,8 @@ class CrcChunks {
   int64_t from() const { return from_; }
   // Nothing known any more (the file changed in a way that was not noted, a write failed).
   void forget() { known_ = false; }
+  // While held, changes are not noted: the caller has noted what they come to as a whole.
+  void hold(bool on) { held_ = on; }
 
   // The removed bytes at offset at of the file have been replaced by added bytes (offsets
   // past the end: the file grew with 0 bytes up to at).
@@ -46,6 +48,7 @@ class CrcChunks {
 
   bool tracking_ = false;
   bool known_ = false;
+  bool held_ = false;
   int64_t from_ = 0;
   int64_t total_ = 0;  // the sum of the chunks' lengths
   std::vector<Chunk> chunks_;

@@ -115,7 +115,9 @@ bool replace_in_place(Document& doc, int64_t pos, int64_t removed,
     return false;
   }
   doc.role.move(m);
+  work.begin_move(m.pos, m.removed, m.added);
   ok = move_blocks(work, scratch, doc.role, m, false);
+  work.end_move(ok);
   if (ok) {
     doc.role.none();
     scratch.set_length(0);

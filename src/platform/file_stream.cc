@@ -502,6 +502,18 @@ bool FileStream::tail_crc(int64_t from, uint32_t* crc) {
   return chunks_.crc(length(), crc_of, crc);
 }
 
+void FileStream::begin_move(int64_t at, int64_t removed, int64_t added) {
+  flush();
+  chunks_.note_replace(at, removed, added);
+  chunks_.hold(true);
+}
+
+void FileStream::end_move(bool ok) {
+  flush();
+  chunks_.hold(false);
+  if (!ok) chunks_.forget();
+}
+
 bool FileStream::same_file(const FileStream& other) const {
   struct stat a, b;
   if (!is_open() || !other.is_open()) return false;

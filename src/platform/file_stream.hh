@@ -80,6 +80,11 @@ class FileStream {
   // then on the stream notes each of its own writes, and a later call reads only the pieces
   // written since (see CrcChunks). False when the file cannot be read.
   bool tail_crc(int64_t from, uint32_t* crc);
+  // The caller is about to move the bytes from at + removed to the end by its own writes so
+  // that they follow added new bytes at at: the checksum takes the writes until end_move as
+  // that one change, and keeps the pieces after it (ok false: the move did not finish).
+  void begin_move(int64_t at, int64_t removed, int64_t added);
+  void end_move(bool ok);
 
   // True after a failed write; cleared by open().
   bool error() const { return error_; }

@@ -35,7 +35,7 @@ void random_change(std::mt19937& rng, FileStream& f, std::string& model) {
   // Mostly small edits, sometimes a long one that spans pieces.
   const int64_t size = pick(9) == 0 ? pick(300000) : pick(200);
   const std::string bytes(static_cast<size_t>(size), static_cast<char>('A' + pick(25)));
-  switch (pick(4)) {
+  switch (pick(5)) {
     case 0: {  // overwrite, possibly on past the end
       const int64_t at = pick(len);
       ASSERT_TRUE(f.seek(at));
@@ -71,6 +71,19 @@ void random_change(std::mt19937& rng, FileStream& f, std::string& model) {
       for (int i = 0; i < 5; ++i) ASSERT_TRUE(f.putc('x'));
       model.resize(std::max<size_t>(model.size(), static_cast<size_t>(at + 5)));
       model.replace(static_cast<size_t>(at), 5, "xxxxx");
+      break;
+    }
+    case 5: {  // a move made by the caller's own writes, noted as one change
+      const int64_t at = pick(len);
+      const int64_t removed = std::min(pick(300), len - at);
+      std::string after = model.substr(0, static_cast<size_t>(at)) + bytes +
+                          model.substr(static_cast<size_t>(at + removed));
+      f.begin_move(at, removed, size);
+      ASSERT_TRUE(f.seek(at));
+      ASSERT_TRUE(f.write(after.substr(static_cast<size_t>(at))));
+      ASSERT_TRUE(f.set_length(static_cast<int64_t>(after.size())));
+      f.end_move(true);
+      model = after;
       break;
     }
     default:
