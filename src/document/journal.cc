@@ -444,6 +444,64 @@ bool Journal::apply_backwards(Document& doc, const Record& e, int64_t data_at, i
   return true;
 }
 
+// Applies every edit of step s backwards, newest first, each with its inverse appended; the
+// inverses' first and last records come back. False when an edit did not fit (mismatch) or
+// a write failed.
+bool Journal::apply_step_backwards(Document& doc, const Record& s, StepInverse* inv, bool* mismatch,
+                                   bool* header_changed) {
+  for (int64_t at = s.b; at != 0;) {
+    Record e;
+    if (!read_record(at, e) || !tag_is(e.tag, "EDIT")) {
+      *mismatch = true;
+      return false;
+    }
+    if (e.a < kBodyStart) *header_changed = true;
+    int64_t inverse_at = 0;
+    if (!apply_backwards(doc, e, at + static_cast<int64_t>(kRecord), &inverse_at, inv->last,
+                         mismatch)) {
+      return false;
+    }
+    if (inv->first == 0) inv->first = inverse_at;
+    inv->last = inverse_at;
+    at = e.c;
+  }
+  return inv->last != 0;
+}
+
+// The step that an undo or redo of s leaves on the other stack: its inverse edits, the
+// cursors swapped, the stacks' tops after it and the work file's state. False when it cannot
+// be written.
+bool Journal::write_inverse_step(FileStream& work, const Record& s, const StepInverse& inv,
+                                 bool undo) {
+  Record u;
+  std::memcpy(u.tag, "STEP", 4);
+  u.info = s.info;
+  u.a = inv.first;
+  u.b = inv.last;
+  u.c = s.d;
+  u.d = s.c;
+  const int64_t at = end_;
+  if (undo) {
+    u.e = redo_top_;
+    u.f = s.e;
+    u.g = at;
+  } else {
+    u.e = undo_top_;
+    u.f = at;
+    u.g = s.e;
+  }
+  u.h = work.length();
+  u.data_crc = state_crc(work);
+  if (!write_record(at, u)) return false;
+  end_ += static_cast<int64_t>(kRecord);
+  undo_top_ = u.f;
+  redo_top_ = u.g;
+  last_applied_ = inv.last;
+  doc_length_ = u.h;
+  state_fingerprint_ = u.data_crc;
+  return true;
+}
+
 Replayed Journal::replay(Document& doc, bool undo) {
   Replayed out;
   const int64_t top = undo ? undo_top_ : redo_top_;
@@ -463,67 +521,20 @@ Replayed Journal::replay(Document& doc, bool undo) {
                                                               : StepKind::kNone;
   out.cursor = s.c;
   const int64_t start = end_;
-  int64_t first_inverse = 0, last_inverse = 0;
+  StepInverse inv;
   bool mismatch = false;
-  bool ok = true;
-  for (int64_t at = s.b; at != 0;) {
-    Record e;
-    if (!read_record(at, e) || !tag_is(e.tag, "EDIT")) {
-      mismatch = true;
-      break;
-    }
-    if (e.a < kBodyStart) out.header_changed = true;
-    int64_t inverse_at = 0;
-    if (!apply_backwards(doc, e, at + static_cast<int64_t>(kRecord), &inverse_at, last_inverse,
-                         &mismatch)) {
-      ok = false;
-      break;
-    }
-    if (first_inverse == 0) first_inverse = inverse_at;
-    last_inverse = inverse_at;
-    at = e.c;
-  }
+  const bool ok = apply_step_backwards(doc, s, &inv, &mismatch, &out.header_changed);
   if (mismatch) {
     truncate_to(start);
     set_aside();
     out.result = Replayed::Result::kMismatch;
     return out;
   }
-  if (!ok || last_inverse == 0) {
+  if (!ok || !write_inverse_step(doc.work, s, inv, undo)) {
     fail();
     out.result = Replayed::Result::kFailed;
     return out;
   }
-  Record u;
-  std::memcpy(u.tag, "STEP", 4);
-  u.info = s.info;
-  u.a = first_inverse;
-  u.b = last_inverse;
-  u.c = s.d;
-  u.d = s.c;
-  const int64_t at = end_;
-  if (undo) {
-    u.e = redo_top_;
-    u.f = s.e;
-    u.g = at;
-  } else {
-    u.e = undo_top_;
-    u.f = at;
-    u.g = s.e;
-  }
-  u.h = doc.work.length();
-  u.data_crc = state_crc(doc.work);
-  if (!write_record(at, u)) {
-    fail();
-    out.result = Replayed::Result::kFailed;
-    return out;
-  }
-  end_ += static_cast<int64_t>(kRecord);
-  undo_top_ = u.f;
-  redo_top_ = u.g;
-  last_applied_ = last_inverse;
-  doc_length_ = u.h;
-  state_fingerprint_ = u.data_crc;
   if (end_ > bound_ && !compact()) fail();
   out.result = Replayed::Result::kDone;
   return out;
@@ -534,125 +545,135 @@ Replayed Journal::replay(Document& doc, bool undo) {
 // top first, each linked to the one written after it; a TOPS record ends the file.
 bool Journal::compact() {
   const int64_t budget = bound_ / 2;
-  auto span_of = [&](int64_t step, Record& s, int64_t& first) -> bool {
-    if (!read_record(step, s) || !tag_is(s.tag, "STEP")) return false;
-    first = s.a;
-    return first >= kFileHead && first < step;
-  };
-  // How many steps of a stack fit, from its top.
-  auto count = [&](int64_t top, int64_t& used) -> int64_t {
-    int64_t n = 0;
-    for (int64_t at = top; at != 0;) {
-      Record s;
-      int64_t first = 0;
-      if (!span_of(at, s, first)) break;
-      const int64_t span = at + static_cast<int64_t>(kRecord) - first;
-      if (n > 0 && used + span > budget) break;
-      used += span;
-      ++n;
-      at = s.e;
-    }
-    return n;
-  };
   // Every step that could be redone is newer than every step that could be undone: those are
   // kept first, and the undo stack from its top fills what is left.
   int64_t used = 0;
-  const int64_t keep_redo = count(redo_top_, used);
-  const int64_t keep_undo = count(undo_top_, used);
+  const int64_t keep_redo = steps_that_fit(redo_top_, budget, used);
+  const int64_t keep_undo = steps_that_fit(undo_top_, budget, used);
 
   const std::string tmp = path_ + ".new";
   const int out = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (out < 0) return false;
-  bool ok = pwrite_all(out, kMagic, sizeof kMagic, 0);
-  int64_t w = kFileHead;
-  int64_t new_last_applied = 0;
-  auto copy_stack = [&](int64_t top, int64_t n, int64_t& new_top) {
-    new_top = 0;
-    int64_t at = top;
-    for (int64_t i = 0; ok && i < n; ++i) {
-      Record s;
-      int64_t first = 0;
-      if (!span_of(at, s, first)) {
-        ok = false;
-        break;
-      }
-      const int64_t base = w;
-      auto moved = [&](int64_t off) { return off == 0 ? 0 : off - first + base; };
-      // The edits, their links moved with them.
-      for (int64_t r = first; ok && r < at;) {
-        Record e;
-        if (!read_record(r, e) || !tag_is(e.tag, "EDIT")) {
-          ok = false;
-          break;
-        }
-        if (r == last_applied_) new_last_applied = moved(r);
-        e.c = moved(e.c);
-        const char* bytes = reinterpret_cast<const char*>(&e);
-        e.head_crc = crc32(0, bytes + 8, kRecord - 8);
-        ok = pwrite_all(out, &e, kRecord, w);
-        w += static_cast<int64_t>(kRecord);
-        for (uint64_t done = 0; ok && done < e.data_len;) {
-          const size_t k = static_cast<size_t>(std::min<uint64_t>(e.data_len - done, kBlock));
-          ok = pread_all(fd_, buf_.data(), k,
-                         r + static_cast<int64_t>(kRecord) + static_cast<int64_t>(done)) &&
-               pwrite_all(out, buf_.data(), k, w);
-          w += static_cast<int64_t>(k);
-          done += k;
-        }
-        r += static_cast<int64_t>(kRecord) + static_cast<int64_t>(e.data_len);
-      }
-      if (!ok) break;
-      if (new_top == 0) new_top = w;
-      const int64_t next = s.e;
-      s.a = moved(s.a);
-      s.b = moved(s.b);
-      s.e = 0;
-      if (i + 1 < n) {
-        // The next step's record ends its span, which begins right after this record.
-        Record below;
-        int64_t below_first = 0;
-        if (!span_of(next, below, below_first)) {
-          ok = false;
-          break;
-        }
-        s.e = w + (next + static_cast<int64_t>(kRecord) - below_first);
-      }
-      // A copied step carries no state of its own: only the TOPS record does.
-      s.f = s.g = s.h = 0;
-      s.data_crc = 0;
-      const char* bytes = reinterpret_cast<const char*>(&s);
-      s.head_crc = crc32(0, bytes + 8, kRecord - 8);
-      ok = pwrite_all(out, &s, kRecord, w);
-      w += static_cast<int64_t>(kRecord);
-      at = next;
-    }
-  };
+  Compacting c{out, kFileHead, 0, pwrite_all(out, kMagic, sizeof kMagic, 0)};
   int64_t new_undo = 0, new_redo = 0;
-  copy_stack(undo_top_, keep_undo, new_undo);
-  copy_stack(redo_top_, keep_redo, new_redo);
+  copy_stack(c, undo_top_, keep_undo, new_undo);
+  copy_stack(c, redo_top_, keep_redo, new_redo);
   Record t;
   std::memcpy(t.tag, "TOPS", 4);
-  t.b = new_last_applied;
+  t.b = c.last_applied;
   t.f = new_undo;
   t.g = new_redo;
   t.h = doc_length_;
   t.data_crc = state_fingerprint_;
-  const char* bytes = reinterpret_cast<const char*>(&t);
-  t.head_crc = crc32(0, bytes + 8, kRecord - 8);
-  ok = ok && pwrite_all(out, &t, kRecord, w);
-  w += static_cast<int64_t>(kRecord);
-  if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
+  c.ok = c.ok && write_record_to(out, c.w, t);
+  c.w += static_cast<int64_t>(kRecord);
+  if (!c.ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
     ::close(out);
     std::remove(tmp.c_str());
     return false;
   }
   ::close(fd_);
   fd_ = out;
-  end_ = w;
+  end_ = c.w;
   undo_top_ = new_undo;
   redo_top_ = new_redo;
-  last_applied_ = new_last_applied;
+  last_applied_ = c.last_applied;
   return true;
+}
+
+// The step at step and its first edit, which lies before it.
+bool Journal::span_of(int64_t step, Record& s, int64_t& first) const {
+  if (!read_record(step, s) || !tag_is(s.tag, "STEP")) return false;
+  first = s.a;
+  return first >= kFileHead && first < step;
+}
+
+// How many steps of a stack fit the budget with what is used already, from its top (which
+// always fits).
+int64_t Journal::steps_that_fit(int64_t top, int64_t budget, int64_t& used) const {
+  int64_t n = 0;
+  for (int64_t at = top; at != 0;) {
+    Record s;
+    int64_t first = 0;
+    if (!span_of(at, s, first)) break;
+    const int64_t span = at + static_cast<int64_t>(kRecord) - first;
+    if (n > 0 && used + span > budget) break;
+    used += span;
+    ++n;
+    at = s.e;
+  }
+  return n;
+}
+
+bool Journal::write_record_to(int out, int64_t at, Record& r) {
+  const char* bytes = reinterpret_cast<const char*>(&r);
+  r.head_crc = crc32(0, bytes + 8, kRecord - 8);
+  return pwrite_all(out, &r, kRecord, at);
+}
+
+// The edit records from first up to the step at `at`, with their data, to c.w; their links
+// moved by moved(offset).
+void Journal::copy_edits(Compacting& c, int64_t first, int64_t at, int64_t base) {
+  auto moved = [&](int64_t off) { return off == 0 ? 0 : off - first + base; };
+  for (int64_t r = first; c.ok && r < at;) {
+    Record e;
+    if (!read_record(r, e) || !tag_is(e.tag, "EDIT")) {
+      c.ok = false;
+      return;
+    }
+    if (r == last_applied_) c.last_applied = moved(r);
+    e.c = moved(e.c);
+    c.ok = write_record_to(c.out, c.w, e);
+    c.w += static_cast<int64_t>(kRecord);
+    for (uint64_t done = 0; c.ok && done < e.data_len;) {
+      const size_t k = static_cast<size_t>(std::min<uint64_t>(e.data_len - done, kBlock));
+      c.ok = pread_all(fd_, buf_.data(), k,
+                       r + static_cast<int64_t>(kRecord) + static_cast<int64_t>(done)) &&
+             pwrite_all(c.out, buf_.data(), k, c.w);
+      c.w += static_cast<int64_t>(k);
+      done += k;
+    }
+    r += static_cast<int64_t>(kRecord) + static_cast<int64_t>(e.data_len);
+  }
+}
+
+// n steps of the stack from top, each with its edits; new_top is where the first lands.
+void Journal::copy_stack(Compacting& c, int64_t top, int64_t n, int64_t& new_top) {
+  new_top = 0;
+  int64_t at = top;
+  for (int64_t i = 0; c.ok && i < n; ++i) {
+    Record s;
+    int64_t first = 0;
+    if (!span_of(at, s, first)) {
+      c.ok = false;
+      return;
+    }
+    const int64_t base = c.w;
+    copy_edits(c, first, at, base);
+    if (!c.ok) return;
+    if (new_top == 0) new_top = c.w;
+    const int64_t next = s.e;
+    auto moved = [&](int64_t off) { return off == 0 ? 0 : off - first + base; };
+    s.a = moved(s.a);
+    s.b = moved(s.b);
+    s.e = 0;
+    if (i + 1 < n) {
+      // The next step's record ends its span, which begins right after this record.
+      Record below;
+      int64_t below_first = 0;
+      if (!span_of(next, below, below_first)) {
+        c.ok = false;
+        return;
+      }
+      s.e = c.w + (next + static_cast<int64_t>(kRecord) - below_first);
+    }
+    // A copied step carries no state of its own: only the TOPS record does.
+    s.f = s.g = s.h = 0;
+    s.data_crc = 0;
+    c.ok = write_record_to(c.out, c.w, s);
+    c.w += static_cast<int64_t>(kRecord);
+    at = next;
+  }
 }
 
 Resumed Journal::resume(const std::string& path, const std::string& set_aside_path,

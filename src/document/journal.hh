@@ -126,6 +126,25 @@ class Journal {
   bool file_range_crc(int64_t offset, int64_t n, uint32_t* crc) const;
   uint32_t state_crc(FileStream& work);
   Replayed replay(Document& doc, bool undo);
+  struct StepInverse {
+    int64_t first = 0, last = 0;  // the inverse step's first and last edit records
+  };
+  bool apply_step_backwards(Document& doc, const Record& s, StepInverse* inv, bool* mismatch,
+                            bool* header_changed);
+  bool write_inverse_step(FileStream& work, const Record& s, const StepInverse& inv, bool undo);
+  // A compaction under way: the new file, where it is written next, the newest applied edit's
+  // new place, whether every write went well.
+  struct Compacting {
+    int out;
+    int64_t w;
+    int64_t last_applied;
+    bool ok;
+  };
+  bool span_of(int64_t step, Record& s, int64_t& first) const;
+  int64_t steps_that_fit(int64_t top, int64_t budget, int64_t& used) const;
+  static bool write_record_to(int out, int64_t at, Record& r);
+  void copy_edits(Compacting& c, int64_t first, int64_t at, int64_t base);
+  void copy_stack(Compacting& c, int64_t top, int64_t n, int64_t& new_top);
   bool apply_backwards(Document& doc, const Record& edit, int64_t data_at, int64_t* inverse_at,
                        int64_t prev_inverse, bool* mismatch);
   void finish_edit(FileStream& work);
