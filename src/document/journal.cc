@@ -258,6 +258,53 @@ void Journal::add_old(FileStream& from, int64_t offset, int64_t n) {
   edit_old_len_ += n;
 }
 
+// Appends to batch, which is to be written at the end of the file, an edit record r and its
+// old bytes; r's link is the record before (*last), and *last becomes this one.
+void Journal::put_edit(std::string& batch, Record r, const char* old, size_t n,
+                       int64_t* last) const {
+  std::memcpy(r.tag, "EDIT", 4);
+  r.data_len = n;
+  r.data_crc = crc32(0, old, n);
+  r.c = *last;
+  const char* bytes = reinterpret_cast<const char*>(&r);
+  r.head_crc = crc32(0, bytes + 8, kRecord - 8);
+  *last = end_ + static_cast<int64_t>(batch.size());
+  batch.append(bytes, kRecord);
+  batch.append(old, n);
+}
+
+// Records built in memory, written in one go: the first one blank at first and filled in
+// last, so a kill inside the write leaves that blank, where a resume ends the history.
+bool Journal::write_batch(const std::string& batch) {
+  if (batch.size() < kRecord) return true;
+  const Record blank;
+  const int64_t at = end_;
+  if (!pwrite_all(fd_, &blank, kRecord, at) ||
+      !pwrite_all(fd_, batch.data() + kRecord, batch.size() - kRecord, at + kRecord) ||
+      !pwrite_all(fd_, batch.data(), kRecord, at)) {
+    return false;
+  }
+  end_ += static_cast<int64_t>(batch.size());
+  return true;
+}
+
+void Journal::add_edits(const std::vector<MadeEdit>& edits) {
+  if (!step_open_ || edit_open_ || edits.empty()) return;
+  std::string batch;
+  const int64_t first = end_;
+  int64_t last = last_edit_;
+  for (const MadeEdit& m : edits) {
+    Record r;
+    r.info = m.new_crc;
+    r.a = m.pos;
+    r.b = m.new_len;
+    put_edit(batch, r, m.old.data(), m.old.size(), &last);
+  }
+  if (!write_batch(batch)) return fail();
+  if (first_edit_ == 0) first_edit_ = first;
+  last_edit_ = last;
+}
+
 void Journal::close_edit(FileStream& work) {
   if (!edit_open_) return;
   edit_open_ = false;
@@ -447,8 +494,44 @@ bool Journal::apply_backwards(Document& doc, const Record& e, int64_t data_at, i
 // Applies every edit of step s backwards, newest first, each with its inverse appended; the
 // inverses' first and last records come back. False when an edit did not fit (mismatch) or
 // a write failed.
+// An edit record of a step, where its old bytes are in the journal.
+struct Journal::Placed {
+  Record e;
+  int64_t data_at = 0;
+};
+
+// The edits of step s in the order they were made; false when a record is damaged.
+bool Journal::read_edits(const Record& s, std::vector<Placed>& edits) {
+  for (int64_t at = s.b; at != 0;) {
+    Placed p;
+    if (!read_record(at, p.e) || !tag_is(p.e.tag, "EDIT")) return false;
+    p.data_at = at + static_cast<int64_t>(kRecord);
+    edits.push_back(p);
+    at = p.e.c;
+  }
+  std::reverse(edits.begin(), edits.end());
+  return true;
+}
+
+namespace {
+
+// True when the edits lie in the body one after the other without overlapping, in the order
+// they were made (page numbering's lines): then each one's place does not depend on whether
+// the ones after it are taken back, and all of them go back in one pass over the rest.
+bool in_order(const std::vector<Journal::Placed>& edits);
+
+}  // namespace
+
 bool Journal::apply_step_backwards(Document& doc, const Record& s, StepInverse* inv, bool* mismatch,
                                    bool* header_changed) {
+  if (s.b != 0 && s.a != s.b) {
+    std::vector<Placed> edits;
+    if (!read_edits(s, edits)) {
+      *mismatch = true;
+      return false;
+    }
+    if (edits.size() > 1 && in_order(edits)) return apply_in_one_pass(doc, edits, inv, mismatch);
+  }
   for (int64_t at = s.b; at != 0;) {
     Record e;
     if (!read_record(at, e) || !tag_is(e.tag, "EDIT")) {
@@ -466,6 +549,127 @@ bool Journal::apply_step_backwards(Document& doc, const Record& s, StepInverse* 
     at = e.c;
   }
   return inv->last != 0;
+}
+
+namespace {
+
+bool in_order(const std::vector<Journal::Placed>& edits) {
+  int64_t end = kBodyStart;
+  for (const Journal::Placed& p : edits) {
+    if (p.e.a < end || p.e.b < 0) return false;
+    end = p.e.a + p.e.b;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Reads the old bytes of a step's edits from the journal file through a window of its own, as
+// they lie one after another in it.
+class DataReader {
+ public:
+  explicit DataReader(int fd) : fd_(fd) {}
+  bool read(int64_t at, size_t n, std::string& out) {
+    if (at < from_ || at + static_cast<int64_t>(n) > from_ + static_cast<int64_t>(have_)) {
+      window_.resize(std::max<size_t>(n, 256 * 1024));
+      from_ = at;
+      have_ = 0;
+      for (;;) {
+        const ssize_t r = ::pread(fd_, window_.data() + have_, window_.size() - have_,
+                                  static_cast<off_t>(at + static_cast<int64_t>(have_)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        have_ += static_cast<size_t>(r);
+      }
+      if (have_ < n) return false;
+    }
+    out.assign(window_.data() + (at - from_), n);
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::vector<char> window_;
+  int64_t from_ = 0;
+  size_t have_ = 0;
+};
+
+}  // namespace
+
+// Every edit of a step in order taken back at once: the inverses are recorded first (from
+// the first edit on, each at its place in the document as it will be, so that doing them
+// again from the last one back is right), then the rest of the document from the first edit
+// is written into the scratch file with the old bytes in place of the new ones, and takes the
+// old rest's place through the scratch file's record as page numbering itself does: a kill
+// before that record leaves the document as it was, after it the next start finishes the copy.
+bool Journal::apply_in_one_pass(Document& doc, const std::vector<Placed>& edits, StepInverse* inv,
+                                bool* mismatch) {
+  FileStream& work = doc.work;
+  DataReader data(fd_);
+  std::string batch, old, now;
+  int64_t shift = 0;  // the change of length the edits before this one take back
+  const int64_t first = end_;
+  int64_t last = inv->last;
+  const int64_t length = work.length();
+  for (const Placed& p : edits) {
+    const Record& e = p.e;
+    now.resize(static_cast<size_t>(e.b));
+    if (e.a + e.b > length || !data.read(p.data_at, e.data_len, old) ||
+        crc32(0, old.data(), old.size()) != e.data_crc || !work.seek(e.a) ||
+        work.read(now.data(), now.size()) != now.size() ||
+        crc32(0, now.data(), now.size()) != e.info) {
+      *mismatch = true;
+      return false;
+    }
+    Record r;
+    r.info = e.data_crc;
+    r.a = e.a + shift;
+    r.b = static_cast<int64_t>(e.data_len);
+    put_edit(batch, r, now.data(), now.size(), &last);
+    shift += static_cast<int64_t>(e.data_len) - e.b;
+  }
+  if (!write_batch(batch)) return false;
+  inv->first = inv->first == 0 ? first : inv->first;
+  inv->last = last;
+  return rebuild_rest(doc, edits);
+}
+
+// The rest of the document from the first edit, with each edit's old bytes in place of its
+// new ones, into the scratch file, which then takes the old rest's place.
+bool Journal::rebuild_rest(Document& doc, const std::vector<Placed>& edits) {
+  FileStream& work = doc.work;
+  FileStream& scratch = doc.scratch;
+  const int64_t from = edits.front().e.a;
+  doc.role.none();
+  scratch.set_length(0);
+  scratch.seek(0);
+  DataReader data(fd_);
+  std::string old;
+  std::vector<char> block(kBlock);
+  bool ok = true;
+  auto copy_work = [&](int64_t lo, int64_t hi) {
+    work.seek(lo);
+    while (ok && lo < hi) {
+      const size_t k = static_cast<size_t>(std::min<int64_t>(hi - lo, kBlock));
+      ok = work.read(block.data(), k) == k && scratch.write(block.data(), k);
+      lo += static_cast<int64_t>(k);
+    }
+  };
+  int64_t read_at = from;
+  for (const Placed& p : edits) {
+    copy_work(read_at, p.e.a);
+    ok = ok && data.read(p.data_at, p.e.data_len, old) && scratch.write(old);
+    read_at = p.e.a + p.e.b;
+  }
+  copy_work(read_at, work.length());
+  ok = ok && scratch.flush() && !scratch.error();
+  if (!ok) {
+    scratch.set_length(0);
+    return false;
+  }
+  return take_scratch_as_rest(doc, from) && !work.error();
 }
 
 // The step that an undo or redo of s leaves on the other stack: its inverse edits, the

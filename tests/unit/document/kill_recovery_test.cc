@@ -81,6 +81,16 @@ void insert_middle_cell(Files& f) {
   f.journal.commit(f.doc.work, x + 1);
 }
 
+// Page numbering with its step, each first line an edit of it.
+void recorded_numbering(Files& f) {
+  NumberingRequest r;
+  r.number = 1;
+  f.doc.work.seek(kBodyStart);
+  f.journal.begin(StepKind::kNumbering, kBodyStart);
+  number_pages(f.doc, f.rules, r, 32, &f.journal);
+  f.journal.commit(f.doc.work, kBodyStart);
+}
+
 const Op kOps[] = {
     {"insert a cell", [](Files&) {},
      [](Files& f) {
@@ -125,6 +135,9 @@ const Op kOps[] = {
     {"line-end blanks", [](Files&) {}, [](Files& f) { remove_line_end_blanks(f.doc, f.rules); }},
     {"undo", delete_middle_line, [](Files& f) { f.journal.undo(f.doc); }},
     {"undo of a cell", insert_middle_cell, [](Files& f) { f.journal.undo(f.doc); }},
+    {"recorded page numbering", [](Files& f) { f.doc.work.seek(kBodyStart); },
+     [](Files& f) { recorded_numbering(f); }},
+    {"undo of page numbering", recorded_numbering, [](Files& f) { f.journal.undo(f.doc); }},
     {"redo",
      [](Files& f) {
        delete_middle_line(f);
