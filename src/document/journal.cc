@@ -927,11 +927,14 @@ Resumed Journal::resume(const std::string& path, const std::string& set_aside_pa
     }
     at = next;
   }
-  if (fits && state_at == 0) {
-    // No finished step: nothing to undo, and nothing that could disagree with the document.
-    if (!truncate_to(kFileHead)) return Resumed::kFailed;
+  if (fits && state_at == 0 && end_ == kFileHead) {
+    // No step at all: nothing to undo, and nothing that could disagree with the document.
     return Resumed::kEmpty;
   }
+  // A first step left unfinished may have changed the document (a move the start finished):
+  // with no finished step to compare the work file with, the history cannot show that it
+  // fits, and is set aside.
+  fits = fits && state_at != 0;
   if (fits) {
     last_applied_ = state.b;  // a step's last edit, or the edit a TOPS record names
     doc_length_ = state.h;
