@@ -311,6 +311,25 @@ TEST_F(JournalTest, AStepLeftUnfinishedByACrashIsDroppedOnResume) {
   again.close(false);
 }
 
+TEST_F(JournalTest, AnUnfinishedFirstStepIsSetAsideOnResume) {
+  // Killed inside the first step, after its change was made (or finished by the next start):
+  // no finished step can show whether the document is as before it.
+  journal.begin(StepKind::kDelete, kBodyStart);
+  journal.edit(doc.work, kBodyStart, 4, [&] { splice(kBodyStart, 4, ""); });
+  journal.close(false);
+  Journal again;
+  EXPECT_EQ(again.resume(jpath(), tmp.path("HAPTO.jnl.bad"), doc.work, 64 << 20),
+            Resumed::kSetAside);
+  EXPECT_FALSE(again.can_undo());
+  again.close(false);
+  // A history that never held a step is simply empty.
+  Journal fresh;
+  ASSERT_TRUE(fresh.start(jpath(), tmp.path("HAPTO.jnl.bad"), 64 << 20));
+  fresh.close(false);
+  EXPECT_EQ(again.resume(jpath(), tmp.path("HAPTO.jnl.bad"), doc.work, 64 << 20), Resumed::kEmpty);
+  again.close(false);
+}
+
 TEST_F(JournalTest, NoBoundKeepsNoHistoryAndNoFile) {
   journal.close(true);
   ASSERT_TRUE(journal.start(jpath(), tmp.path("HAPTO.jnl.bad"), 0));
