@@ -254,61 +254,26 @@ void back_to_page_and_line(Document& doc, const DocRules& rules, int16_t page, i
   doc.work.seek(cur.line_start);
 }
 
-}  // namespace
+// The squeeze of line-end blanks: the blanks that go are those of a run that ends at a CR or
+// an LF. The body from the first blank that goes is squeezed into the scratch file, a block at
+// a time, and then takes the place of the old one (as in page numbering: a kill leaves the
+// document before or after, never half squeezed). A run of blanks at the end of a block is
+// held back (counted, not copied) until the next block says whether it goes.
+class BlankSqueeze {
+ public:
+  BlankSqueeze(FileStream& scratch, bool read_only) : scratch_(scratch), read_only_(read_only) {}
 
-BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
-  FileStream& work = doc.work;
-  FileStream& scratch = doc.scratch;
-  CursorState& cur = doc.cur;
-  const int16_t P = cur.page, L = cur.line;
-  scratch.set_length(0);
-  BlanksRemoved out;
-  // The blanks that go are those of a run that ends at a CR or an LF. The body from the first
-  // blank that goes is squeezed into the scratch file, a block at a time, and then takes the
-  // place of the old one (as in page numbering: a kill leaves the document before or after,
-  // never half squeezed). A run of blanks at the end of a block is held back (counted, not
-  // copied) until the next block says whether it goes.
-  static constexpr size_t kBlock = 64 * 1024;
-  std::vector<char> block(kBlock);
-  int64_t read_at = kBodyStart;
-  int64_t write_at = -1;  // -1 until the first blank that goes is found
-  int64_t first_at = -1;  // where the squeezed body begins: the scratch file's offset 0
-  doc.role.none();
-  int64_t held = 0;  // blanks just before read_at, not yet written
-  auto write_held = [&] { write_held_blanks(scratch, first_at, write_at, held); };
-  for (;;) {
-    work.seek(read_at);
-    const size_t n = work.read(block.data(), block.size());
-    if (n == 0) break;
-    char* const data = block.data();
+  // One block of the body read at read_at: its bytes that stay are moved down in place and
+  // written out once writing has begun.
+  void block(char* data, size_t n, int64_t read_at) {
+    data_ = data;
+    q_ = data;
     const char* p = data;
     const char* const e = data + n;
-    char* q = data;  // the block's bytes that go out are moved down to [data, q)
-    auto keep = [&](const char* from, const char* to) {
-      if (write_at < 0) return;
-      std::memmove(q, from, static_cast<size_t>(to - from));
-      q += to - from;
-    };
     while (p < e) {
-      const void* at = std::memchr(p, '\n', static_cast<size_t>(e - p));
-      const char* lf = at ? static_cast<const char*>(at) : e;
-      const void* cr = std::memchr(p, '\r', static_cast<size_t>(lf - p));
-      const char* le = cr ? static_cast<const char*>(cr) : lf;
+      const char* le = line_end(p, e);
       if (le == e) break;
-      const char* b = le;
-      while (b > p && b[-1] == ' ') --b;
-      const int64_t gone = (le - b) + (b == p ? held : 0);
-      out.removed += static_cast<int32_t>(gone);
-      if (gone > 0 && write_at < 0 && !rules.read_only) {
-        // Everything before the first blank that goes stays where it is.
-        write_at = read_at + (b - data) - (b == p ? held : 0);
-        first_at = write_at;
-      } else if (b > p) {
-        write_held();
-        keep(p, b);
-      }
-      held = 0;
-      keep(le, le + 1);
+      line(p, le, read_at);
       p = le + 1;
     }
     // The rest of the block, a run of blanks at its end held back.
@@ -317,19 +282,91 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
     if (b > p) {
       write_held();
       keep(p, b);
-      held = 0;
+      held_ = 0;
     }
-    held += e - b;
-    if (write_at >= 0) {
-      scratch.seek(write_at - first_at);
-      scratch.write(data, static_cast<size_t>(q - data));
-      write_at += q - data;
+    held_ += e - b;
+    if (write_at_ >= 0) {
+      scratch_.seek(write_at_ - first_at_);
+      scratch_.write(data, static_cast<size_t>(q_ - data));
+      write_at_ += q_ - data;
     }
+  }
+
+  // The squeezed body from first_at() on is whole in the scratch file.
+  void end() { write_held(); }
+  bool started() const { return write_at_ >= 0; }
+  int64_t first_at() const { return first_at_; }
+  int32_t removed() const { return removed_; }
+
+ private:
+  // The first CR, else LF, from p; e when the block holds neither.
+  static const char* line_end(const char* p, const char* e) {
+    const void* at = std::memchr(p, '\n', static_cast<size_t>(e - p));
+    const char* lf = at ? static_cast<const char*>(at) : e;
+    const void* cr = std::memchr(p, '\r', static_cast<size_t>(lf - p));
+    return cr ? static_cast<const char*>(cr) : lf;
+  }
+
+  // The line's bytes from p to its end le: the blanks before le go.
+  void line(const char* p, const char* le, int64_t read_at) {
+    const char* b = le;
+    while (b > p && b[-1] == ' ') --b;
+    const int64_t gone = (le - b) + (b == p ? held_ : 0);
+    removed_ += static_cast<int32_t>(gone);
+    if (gone > 0 && write_at_ < 0 && !read_only_) {
+      // Everything before the first blank that goes stays where it is.
+      write_at_ = read_at + (b - data_) - (b == p ? held_ : 0);
+      first_at_ = write_at_;
+    } else if (b > p) {
+      write_held();
+      keep(p, b);
+    }
+    held_ = 0;
+    keep(le, le + 1);
+  }
+
+  void keep(const char* from, const char* to) {
+    if (write_at_ < 0) return;
+    std::memmove(q_, from, static_cast<size_t>(to - from));
+    q_ += to - from;
+  }
+
+  void write_held() { write_held_blanks(scratch_, first_at_, write_at_, held_); }
+
+  FileStream& scratch_;
+  const bool read_only_;
+  char* data_ = nullptr;
+  char* q_ = nullptr;      // the block's bytes that go out are moved down to [data_, q_)
+  int64_t write_at_ = -1;  // -1 until the first blank that goes is found
+  int64_t first_at_ = -1;  // where the squeezed body begins: the scratch file's offset 0
+  int64_t held_ = 0;       // blanks just before the block, not yet written
+  int32_t removed_ = 0;
+};
+
+}  // namespace
+
+BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
+  FileStream& work = doc.work;
+  FileStream& scratch = doc.scratch;
+  CursorState& cur = doc.cur;
+  const int16_t P = cur.page, L = cur.line;
+  scratch.set_length(0);
+  doc.role.none();
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<char> block(kBlock);
+  BlankSqueeze squeeze(scratch, rules.read_only);
+  for (int64_t read_at = kBodyStart;;) {
+    work.seek(read_at);
+    const size_t n = work.read(block.data(), block.size());
+    if (n == 0) break;
+    squeeze.block(block.data(), n, read_at);
     read_at += static_cast<int64_t>(n);
   }
-  if (write_at >= 0) {
-    write_held();
-    out.changed = take_scratch_as_rest(doc, first_at);
+  BlanksRemoved out;
+  out.removed = squeeze.removed();
+  if (squeeze.started()) {
+    squeeze.end();
+    out.changed = take_scratch_as_rest(doc, squeeze.first_at());
     if (!out.changed) out.removed = 0;  // no room for the squeezed copy: the document is whole
   }
   scratch.set_length(0);

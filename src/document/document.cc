@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "document/in_place_move.hh"
 #include "document/page_counter.hh"
 
 namespace hapto {
@@ -419,24 +420,18 @@ void set_length(FileStream& stream, int64_t length) {
 
 Inserted insert_at_cursor(Document& doc, const DocRules& rules, int32_t x, uint8_t key,
                           uint8_t under) {
-  // The screens never insert in read-only mode; without the tail cut the write would land on
-  // the document's bytes, so refuse rather than overwrite.
+  // The screens never insert in read-only mode.
   if (rules.read_only) return Inserted::kNothing;
   FileStream& work = doc.work;
   CursorState& c = doc.cur;
   const int lpp = rules.lines_per_page;
-  if (rules.insert_mode == 0 && key >= 0x20 && under >= 0x20) {
-    work.seek(x);  // overwrite the cell under the cursor
-  } else {
-    cut_tail(doc, rules, x);
-  }
   Inserted what;
+  std::string bytes;
   if (key == kCr) {
     // A negative indent writes no blanks and must not leave a negative column.
     const int indent = std::max<int>(0, rules.indent);
-    std::string bytes = "\r\n";
+    bytes = "\r\n";
     bytes.append(static_cast<size_t>(indent), ' ');
-    work.write(bytes);
     int line = c.line + 1;
     c.column = clamp16(indent);
     if (line == lpp) {
@@ -446,20 +441,25 @@ Inserted insert_at_cursor(Document& doc, const DocRules& rules, int32_t x, uint8
     c.line = clamp16(line);
     what = line == 0 ? Inserted::kLineBreakPage : Inserted::kLineBreak;
   } else if (key == kLf) {
-    work.putc(kFf);  // the LF key inserts a page break
+    bytes.assign(1, kFf);  // the LF key inserts a page break
     c.page = clamp16(static_cast<int64_t>(c.page) + 1);
     c.line = 0;
     c.column = 0;
     what = Inserted::kPageBreak;
   } else {
-    work.putc(key);
+    bytes.assign(1, static_cast<char>(key));
     c.column = clamp16(static_cast<int64_t>(c.column) + 1);
     what = Inserted::kCell;
   }
-  work.flush();
-  int64_t p = work.tell();
-  rejoin_tail(doc, rules, -1);
-  locate_position(doc, rules, static_cast<int32_t>(p));
+  const int64_t at = std::clamp<int64_t>(x, 0, work.length());
+  if (rules.insert_mode == 0 && key >= 0x20 && under >= 0x20) {
+    work.seek(at);  // overwrite the cell under the cursor: one byte, in place
+    work.write(bytes);
+    work.flush();
+  } else {
+    replace_in_place(doc, at, 0, [&](FileStream& out) { return out.write(bytes); });
+  }
+  locate_position(doc, rules, static_cast<int32_t>(at + static_cast<int64_t>(bytes.size())));
   return what;
 }
 
@@ -483,8 +483,7 @@ int delete_at_cursor(Document& doc, const DocRules& rules, int32_t x, int target
   } else {
     y = static_cast<int64_t>(x) + 1;  // one cell, or an FF joining two pages
   }
-  cut_tail(doc, rules, static_cast<int32_t>(y));
-  rejoin_tail(doc, rules, x);
+  replace_in_place(doc, x, y - x, [](FileStream&) { return true; });
   locate_position(doc, rules, x);
   if (c.column > 0) {
     c.line_start = x - c.column;

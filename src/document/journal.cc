@@ -11,6 +11,7 @@
 
 #include "common/crc32.hh"
 #include "document/base_header.hh"
+#include "document/in_place_move.hh"
 
 namespace hapto {
 
@@ -201,12 +202,14 @@ bool Journal::range_crc(FileStream& f, int64_t offset, int64_t n, uint32_t* crc)
 // step. Kept with each step, it lets a resume prove that the history fits the whole work file:
 // a change anywhere that no step recorded (a line the line editor finished before a kill, a
 // history cut back to an earlier step) no longer matches.
+// The stream keeps the checksum of the bytes after the count piece by piece, so a step reads
+// only what its edits touched; a resume, on a newly opened stream, reads every byte once.
 uint32_t Journal::state_crc(FileStream& work) {
-  uint32_t c = 0;
+  uint32_t c = 0, rest = 0;
   const int64_t count_end = static_cast<int64_t>(kPageCountAt) + 4;
   if (!range_crc(work, 0, static_cast<int64_t>(kPageCountAt), &c)) return 0;
-  range_crc(work, count_end, std::max<int64_t>(0, work.length() - count_end), &c);
-  return c;
+  if (!work.tail_crc(count_end, &rest)) return 0;
+  return crc32_combine(c, rest, std::max<int64_t>(0, work.length() - count_end));
 }
 
 bool Journal::file_range_crc(int64_t offset, int64_t n, uint32_t* crc) const {
@@ -253,6 +256,53 @@ void Journal::add_old(FileStream& from, int64_t offset, int64_t n) {
   if (!edit_open_ || n <= 0) return;
   if (!copy_in(from, offset, n, &edit_crc_)) return fail();
   edit_old_len_ += n;
+}
+
+// Appends to batch, which is to be written at the end of the file, an edit record r and its
+// old bytes; r's link is the record before (*last), and *last becomes this one.
+void Journal::put_edit(std::string& batch, Record r, const char* old, size_t n,
+                       int64_t* last) const {
+  std::memcpy(r.tag, "EDIT", 4);
+  r.data_len = n;
+  r.data_crc = crc32(0, old, n);
+  r.c = *last;
+  const char* bytes = reinterpret_cast<const char*>(&r);
+  r.head_crc = crc32(0, bytes + 8, kRecord - 8);
+  *last = end_ + static_cast<int64_t>(batch.size());
+  batch.append(bytes, kRecord);
+  batch.append(old, n);
+}
+
+// Records built in memory, written in one go: the first one blank at first and filled in
+// last, so a kill inside the write leaves that blank, where a resume ends the history.
+bool Journal::write_batch(const std::string& batch) {
+  if (batch.size() < kRecord) return true;
+  const Record blank;
+  const int64_t at = end_;
+  if (!pwrite_all(fd_, &blank, kRecord, at) ||
+      !pwrite_all(fd_, batch.data() + kRecord, batch.size() - kRecord, at + kRecord) ||
+      !pwrite_all(fd_, batch.data(), kRecord, at)) {
+    return false;
+  }
+  end_ += static_cast<int64_t>(batch.size());
+  return true;
+}
+
+void Journal::add_edits(const std::vector<MadeEdit>& edits) {
+  if (!step_open_ || edit_open_ || edits.empty()) return;
+  std::string batch;
+  const int64_t first = end_;
+  int64_t last = last_edit_;
+  for (const MadeEdit& m : edits) {
+    Record r;
+    r.info = m.new_crc;
+    r.a = m.pos;
+    r.b = m.new_len;
+    put_edit(batch, r, m.old.data(), m.old.size(), &last);
+  }
+  if (!write_batch(batch)) return fail();
+  if (first_edit_ == 0) first_edit_ = first;
+  last_edit_ = last;
 }
 
 void Journal::close_edit(FileStream& work) {
@@ -415,10 +465,9 @@ bool Journal::apply_backwards(Document& doc, const Record& e, int64_t data_at, i
     *mismatch = true;
     return false;
   }
-  // The old bytes and the rest of the document go through the scratch file, so that a kill at
-  // any moment leaves the document either as it was or with the edit taken back (a move in
-  // place, cut off, would leave a piece of the rest twice).
-  const bool moved = replace_through_scratch(doc, pos, new_len, [&](FileStream& out) {
+  // The old bytes go in by a recorded move in place, so that a kill at any moment leaves the
+  // document either as it was or with the edit taken back (see in_place_move.hh).
+  const bool moved = replace_in_place(doc, pos, new_len, [&](FileStream& out) {
     for (int64_t done = 0; done < old_len;) {
       const size_t k = static_cast<size_t>(std::min<int64_t>(old_len - done, kBlock));
       if (!pread_all(fd_, buf_.data(), k, data_at + done) || !out.write(buf_.data(), k)) {
@@ -442,6 +491,221 @@ bool Journal::apply_backwards(Document& doc, const Record& e, int64_t data_at, i
   return true;
 }
 
+// Applies every edit of step s backwards, newest first, each with its inverse appended; the
+// inverses' first and last records come back. False when an edit did not fit (mismatch) or
+// a write failed.
+// An edit record of a step, where its old bytes are in the journal.
+struct Journal::Placed {
+  Record e;
+  int64_t data_at = 0;
+};
+
+// The edits of step s in the order they were made; false when a record is damaged.
+bool Journal::read_edits(const Record& s, std::vector<Placed>& edits) {
+  for (int64_t at = s.b; at != 0;) {
+    Placed p;
+    if (!read_record(at, p.e) || !tag_is(p.e.tag, "EDIT")) return false;
+    p.data_at = at + static_cast<int64_t>(kRecord);
+    edits.push_back(p);
+    at = p.e.c;
+  }
+  std::reverse(edits.begin(), edits.end());
+  return true;
+}
+
+namespace {
+
+// True when the edits lie in the body one after the other without overlapping, in the order
+// they were made (page numbering's lines): then each one's place does not depend on whether
+// the ones after it are taken back, and all of them go back in one pass over the rest.
+bool in_order(const std::vector<Journal::Placed>& edits);
+
+}  // namespace
+
+bool Journal::apply_step_backwards(Document& doc, const Record& s, StepInverse* inv, bool* mismatch,
+                                   bool* header_changed) {
+  if (s.b != 0 && s.a != s.b) {
+    std::vector<Placed> edits;
+    if (!read_edits(s, edits)) {
+      *mismatch = true;
+      return false;
+    }
+    if (edits.size() > 1 && in_order(edits)) return apply_in_one_pass(doc, edits, inv, mismatch);
+  }
+  for (int64_t at = s.b; at != 0;) {
+    Record e;
+    if (!read_record(at, e) || !tag_is(e.tag, "EDIT")) {
+      *mismatch = true;
+      return false;
+    }
+    if (e.a < kBodyStart) *header_changed = true;
+    int64_t inverse_at = 0;
+    if (!apply_backwards(doc, e, at + static_cast<int64_t>(kRecord), &inverse_at, inv->last,
+                         mismatch)) {
+      return false;
+    }
+    if (inv->first == 0) inv->first = inverse_at;
+    inv->last = inverse_at;
+    at = e.c;
+  }
+  return inv->last != 0;
+}
+
+namespace {
+
+bool in_order(const std::vector<Journal::Placed>& edits) {
+  int64_t end = kBodyStart;
+  for (const Journal::Placed& p : edits) {
+    if (p.e.a < end || p.e.b < 0) return false;
+    end = p.e.a + p.e.b;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Reads the old bytes of a step's edits from the journal file through a window of its own, as
+// they lie one after another in it.
+class DataReader {
+ public:
+  explicit DataReader(int fd) : fd_(fd) {}
+  bool read(int64_t at, size_t n, std::string& out) {
+    if (at < from_ || at + static_cast<int64_t>(n) > from_ + static_cast<int64_t>(have_)) {
+      window_.resize(std::max<size_t>(n, 256 * 1024));
+      from_ = at;
+      have_ = 0;
+      for (;;) {
+        const ssize_t r = ::pread(fd_, window_.data() + have_, window_.size() - have_,
+                                  static_cast<off_t>(at + static_cast<int64_t>(have_)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        have_ += static_cast<size_t>(r);
+      }
+      if (have_ < n) return false;
+    }
+    out.assign(window_.data() + (at - from_), n);
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::vector<char> window_;
+  int64_t from_ = 0;
+  size_t have_ = 0;
+};
+
+}  // namespace
+
+// Every edit of a step in order taken back at once: the inverses are recorded first (from
+// the first edit on, each at its place in the document as it will be, so that doing them
+// again from the last one back is right), then the rest of the document from the first edit
+// is written into the scratch file with the old bytes in place of the new ones, and takes the
+// old rest's place through the scratch file's record as page numbering itself does: a kill
+// before that record leaves the document as it was, after it the next start finishes the copy.
+bool Journal::apply_in_one_pass(Document& doc, const std::vector<Placed>& edits, StepInverse* inv,
+                                bool* mismatch) {
+  FileStream& work = doc.work;
+  DataReader data(fd_);
+  std::string batch, old, now;
+  int64_t shift = 0;  // the change of length the edits before this one take back
+  const int64_t first = end_;
+  int64_t last = inv->last;
+  const int64_t length = work.length();
+  for (const Placed& p : edits) {
+    const Record& e = p.e;
+    now.resize(static_cast<size_t>(e.b));
+    if (e.a + e.b > length || !data.read(p.data_at, e.data_len, old) ||
+        crc32(0, old.data(), old.size()) != e.data_crc || !work.seek(e.a) ||
+        work.read(now.data(), now.size()) != now.size() ||
+        crc32(0, now.data(), now.size()) != e.info) {
+      *mismatch = true;
+      return false;
+    }
+    Record r;
+    r.info = e.data_crc;
+    r.a = e.a + shift;
+    r.b = static_cast<int64_t>(e.data_len);
+    put_edit(batch, r, now.data(), now.size(), &last);
+    shift += static_cast<int64_t>(e.data_len) - e.b;
+  }
+  if (!write_batch(batch)) return false;
+  inv->first = inv->first == 0 ? first : inv->first;
+  inv->last = last;
+  return rebuild_rest(doc, edits);
+}
+
+// The rest of the document from the first edit, with each edit's old bytes in place of its
+// new ones, into the scratch file, which then takes the old rest's place.
+bool Journal::rebuild_rest(Document& doc, const std::vector<Placed>& edits) {
+  FileStream& work = doc.work;
+  FileStream& scratch = doc.scratch;
+  const int64_t from = edits.front().e.a;
+  doc.role.none();
+  scratch.set_length(0);
+  scratch.seek(0);
+  DataReader data(fd_);
+  std::string old;
+  std::vector<char> block(kBlock);
+  bool ok = true;
+  auto copy_work = [&](int64_t lo, int64_t hi) {
+    work.seek(lo);
+    while (ok && lo < hi) {
+      const size_t k = static_cast<size_t>(std::min<int64_t>(hi - lo, kBlock));
+      ok = work.read(block.data(), k) == k && scratch.write(block.data(), k);
+      lo += static_cast<int64_t>(k);
+    }
+  };
+  int64_t read_at = from;
+  for (const Placed& p : edits) {
+    copy_work(read_at, p.e.a);
+    ok = ok && data.read(p.data_at, p.e.data_len, old) && scratch.write(old);
+    read_at = p.e.a + p.e.b;
+  }
+  copy_work(read_at, work.length());
+  ok = ok && scratch.flush() && !scratch.error();
+  if (!ok) {
+    scratch.set_length(0);
+    return false;
+  }
+  return take_scratch_as_rest(doc, from) && !work.error();
+}
+
+// The step that an undo or redo of s leaves on the other stack: its inverse edits, the
+// cursors swapped, the stacks' tops after it and the work file's state. False when it cannot
+// be written.
+bool Journal::write_inverse_step(FileStream& work, const Record& s, const StepInverse& inv,
+                                 bool undo) {
+  Record u;
+  std::memcpy(u.tag, "STEP", 4);
+  u.info = s.info;
+  u.a = inv.first;
+  u.b = inv.last;
+  u.c = s.d;
+  u.d = s.c;
+  const int64_t at = end_;
+  if (undo) {
+    u.e = redo_top_;
+    u.f = s.e;
+    u.g = at;
+  } else {
+    u.e = undo_top_;
+    u.f = at;
+    u.g = s.e;
+  }
+  u.h = work.length();
+  u.data_crc = state_crc(work);
+  if (!write_record(at, u)) return false;
+  end_ += static_cast<int64_t>(kRecord);
+  undo_top_ = u.f;
+  redo_top_ = u.g;
+  last_applied_ = inv.last;
+  doc_length_ = u.h;
+  state_fingerprint_ = u.data_crc;
+  return true;
+}
+
 Replayed Journal::replay(Document& doc, bool undo) {
   Replayed out;
   const int64_t top = undo ? undo_top_ : redo_top_;
@@ -461,67 +725,20 @@ Replayed Journal::replay(Document& doc, bool undo) {
                                                               : StepKind::kNone;
   out.cursor = s.c;
   const int64_t start = end_;
-  int64_t first_inverse = 0, last_inverse = 0;
+  StepInverse inv;
   bool mismatch = false;
-  bool ok = true;
-  for (int64_t at = s.b; at != 0;) {
-    Record e;
-    if (!read_record(at, e) || !tag_is(e.tag, "EDIT")) {
-      mismatch = true;
-      break;
-    }
-    if (e.a < kBodyStart) out.header_changed = true;
-    int64_t inverse_at = 0;
-    if (!apply_backwards(doc, e, at + static_cast<int64_t>(kRecord), &inverse_at, last_inverse,
-                         &mismatch)) {
-      ok = false;
-      break;
-    }
-    if (first_inverse == 0) first_inverse = inverse_at;
-    last_inverse = inverse_at;
-    at = e.c;
-  }
+  const bool ok = apply_step_backwards(doc, s, &inv, &mismatch, &out.header_changed);
   if (mismatch) {
     truncate_to(start);
     set_aside();
     out.result = Replayed::Result::kMismatch;
     return out;
   }
-  if (!ok || last_inverse == 0) {
+  if (!ok || !write_inverse_step(doc.work, s, inv, undo)) {
     fail();
     out.result = Replayed::Result::kFailed;
     return out;
   }
-  Record u;
-  std::memcpy(u.tag, "STEP", 4);
-  u.info = s.info;
-  u.a = first_inverse;
-  u.b = last_inverse;
-  u.c = s.d;
-  u.d = s.c;
-  const int64_t at = end_;
-  if (undo) {
-    u.e = redo_top_;
-    u.f = s.e;
-    u.g = at;
-  } else {
-    u.e = undo_top_;
-    u.f = at;
-    u.g = s.e;
-  }
-  u.h = doc.work.length();
-  u.data_crc = state_crc(doc.work);
-  if (!write_record(at, u)) {
-    fail();
-    out.result = Replayed::Result::kFailed;
-    return out;
-  }
-  end_ += static_cast<int64_t>(kRecord);
-  undo_top_ = u.f;
-  redo_top_ = u.g;
-  last_applied_ = last_inverse;
-  doc_length_ = u.h;
-  state_fingerprint_ = u.data_crc;
   if (end_ > bound_ && !compact()) fail();
   out.result = Replayed::Result::kDone;
   return out;
@@ -532,125 +749,135 @@ Replayed Journal::replay(Document& doc, bool undo) {
 // top first, each linked to the one written after it; a TOPS record ends the file.
 bool Journal::compact() {
   const int64_t budget = bound_ / 2;
-  auto span_of = [&](int64_t step, Record& s, int64_t& first) -> bool {
-    if (!read_record(step, s) || !tag_is(s.tag, "STEP")) return false;
-    first = s.a;
-    return first >= kFileHead && first < step;
-  };
-  // How many steps of a stack fit, from its top.
-  auto count = [&](int64_t top, int64_t& used) -> int64_t {
-    int64_t n = 0;
-    for (int64_t at = top; at != 0;) {
-      Record s;
-      int64_t first = 0;
-      if (!span_of(at, s, first)) break;
-      const int64_t span = at + static_cast<int64_t>(kRecord) - first;
-      if (n > 0 && used + span > budget) break;
-      used += span;
-      ++n;
-      at = s.e;
-    }
-    return n;
-  };
   // Every step that could be redone is newer than every step that could be undone: those are
   // kept first, and the undo stack from its top fills what is left.
   int64_t used = 0;
-  const int64_t keep_redo = count(redo_top_, used);
-  const int64_t keep_undo = count(undo_top_, used);
+  const int64_t keep_redo = steps_that_fit(redo_top_, budget, used);
+  const int64_t keep_undo = steps_that_fit(undo_top_, budget, used);
 
   const std::string tmp = path_ + ".new";
   const int out = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (out < 0) return false;
-  bool ok = pwrite_all(out, kMagic, sizeof kMagic, 0);
-  int64_t w = kFileHead;
-  int64_t new_last_applied = 0;
-  auto copy_stack = [&](int64_t top, int64_t n, int64_t& new_top) {
-    new_top = 0;
-    int64_t at = top;
-    for (int64_t i = 0; ok && i < n; ++i) {
-      Record s;
-      int64_t first = 0;
-      if (!span_of(at, s, first)) {
-        ok = false;
-        break;
-      }
-      const int64_t base = w;
-      auto moved = [&](int64_t off) { return off == 0 ? 0 : off - first + base; };
-      // The edits, their links moved with them.
-      for (int64_t r = first; ok && r < at;) {
-        Record e;
-        if (!read_record(r, e) || !tag_is(e.tag, "EDIT")) {
-          ok = false;
-          break;
-        }
-        if (r == last_applied_) new_last_applied = moved(r);
-        e.c = moved(e.c);
-        const char* bytes = reinterpret_cast<const char*>(&e);
-        e.head_crc = crc32(0, bytes + 8, kRecord - 8);
-        ok = pwrite_all(out, &e, kRecord, w);
-        w += static_cast<int64_t>(kRecord);
-        for (uint64_t done = 0; ok && done < e.data_len;) {
-          const size_t k = static_cast<size_t>(std::min<uint64_t>(e.data_len - done, kBlock));
-          ok = pread_all(fd_, buf_.data(), k,
-                         r + static_cast<int64_t>(kRecord) + static_cast<int64_t>(done)) &&
-               pwrite_all(out, buf_.data(), k, w);
-          w += static_cast<int64_t>(k);
-          done += k;
-        }
-        r += static_cast<int64_t>(kRecord) + static_cast<int64_t>(e.data_len);
-      }
-      if (!ok) break;
-      if (new_top == 0) new_top = w;
-      const int64_t next = s.e;
-      s.a = moved(s.a);
-      s.b = moved(s.b);
-      s.e = 0;
-      if (i + 1 < n) {
-        // The next step's record ends its span, which begins right after this record.
-        Record below;
-        int64_t below_first = 0;
-        if (!span_of(next, below, below_first)) {
-          ok = false;
-          break;
-        }
-        s.e = w + (next + static_cast<int64_t>(kRecord) - below_first);
-      }
-      // A copied step carries no state of its own: only the TOPS record does.
-      s.f = s.g = s.h = 0;
-      s.data_crc = 0;
-      const char* bytes = reinterpret_cast<const char*>(&s);
-      s.head_crc = crc32(0, bytes + 8, kRecord - 8);
-      ok = pwrite_all(out, &s, kRecord, w);
-      w += static_cast<int64_t>(kRecord);
-      at = next;
-    }
-  };
+  Compacting c{out, kFileHead, 0, pwrite_all(out, kMagic, sizeof kMagic, 0)};
   int64_t new_undo = 0, new_redo = 0;
-  copy_stack(undo_top_, keep_undo, new_undo);
-  copy_stack(redo_top_, keep_redo, new_redo);
+  copy_stack(c, undo_top_, keep_undo, new_undo);
+  copy_stack(c, redo_top_, keep_redo, new_redo);
   Record t;
   std::memcpy(t.tag, "TOPS", 4);
-  t.b = new_last_applied;
+  t.b = c.last_applied;
   t.f = new_undo;
   t.g = new_redo;
   t.h = doc_length_;
   t.data_crc = state_fingerprint_;
-  const char* bytes = reinterpret_cast<const char*>(&t);
-  t.head_crc = crc32(0, bytes + 8, kRecord - 8);
-  ok = ok && pwrite_all(out, &t, kRecord, w);
-  w += static_cast<int64_t>(kRecord);
-  if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
+  c.ok = c.ok && write_record_to(out, c.w, t);
+  c.w += static_cast<int64_t>(kRecord);
+  if (!c.ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
     ::close(out);
     std::remove(tmp.c_str());
     return false;
   }
   ::close(fd_);
   fd_ = out;
-  end_ = w;
+  end_ = c.w;
   undo_top_ = new_undo;
   redo_top_ = new_redo;
-  last_applied_ = new_last_applied;
+  last_applied_ = c.last_applied;
   return true;
+}
+
+// The step at step and its first edit, which lies before it.
+bool Journal::span_of(int64_t step, Record& s, int64_t& first) const {
+  if (!read_record(step, s) || !tag_is(s.tag, "STEP")) return false;
+  first = s.a;
+  return first >= kFileHead && first < step;
+}
+
+// How many steps of a stack fit the budget with what is used already, from its top (which
+// always fits).
+int64_t Journal::steps_that_fit(int64_t top, int64_t budget, int64_t& used) const {
+  int64_t n = 0;
+  for (int64_t at = top; at != 0;) {
+    Record s;
+    int64_t first = 0;
+    if (!span_of(at, s, first)) break;
+    const int64_t span = at + static_cast<int64_t>(kRecord) - first;
+    if (n > 0 && used + span > budget) break;
+    used += span;
+    ++n;
+    at = s.e;
+  }
+  return n;
+}
+
+bool Journal::write_record_to(int out, int64_t at, Record& r) {
+  const char* bytes = reinterpret_cast<const char*>(&r);
+  r.head_crc = crc32(0, bytes + 8, kRecord - 8);
+  return pwrite_all(out, &r, kRecord, at);
+}
+
+// The edit records from first up to the step at `at`, with their data, to c.w; their links
+// moved by moved(offset).
+void Journal::copy_edits(Compacting& c, int64_t first, int64_t at, int64_t base) {
+  auto moved = [&](int64_t off) { return off == 0 ? 0 : off - first + base; };
+  for (int64_t r = first; c.ok && r < at;) {
+    Record e;
+    if (!read_record(r, e) || !tag_is(e.tag, "EDIT")) {
+      c.ok = false;
+      return;
+    }
+    if (r == last_applied_) c.last_applied = moved(r);
+    e.c = moved(e.c);
+    c.ok = write_record_to(c.out, c.w, e);
+    c.w += static_cast<int64_t>(kRecord);
+    for (uint64_t done = 0; c.ok && done < e.data_len;) {
+      const size_t k = static_cast<size_t>(std::min<uint64_t>(e.data_len - done, kBlock));
+      c.ok = pread_all(fd_, buf_.data(), k,
+                       r + static_cast<int64_t>(kRecord) + static_cast<int64_t>(done)) &&
+             pwrite_all(c.out, buf_.data(), k, c.w);
+      c.w += static_cast<int64_t>(k);
+      done += k;
+    }
+    r += static_cast<int64_t>(kRecord) + static_cast<int64_t>(e.data_len);
+  }
+}
+
+// n steps of the stack from top, each with its edits; new_top is where the first lands.
+void Journal::copy_stack(Compacting& c, int64_t top, int64_t n, int64_t& new_top) {
+  new_top = 0;
+  int64_t at = top;
+  for (int64_t i = 0; c.ok && i < n; ++i) {
+    Record s;
+    int64_t first = 0;
+    if (!span_of(at, s, first)) {
+      c.ok = false;
+      return;
+    }
+    const int64_t base = c.w;
+    copy_edits(c, first, at, base);
+    if (!c.ok) return;
+    if (new_top == 0) new_top = c.w;
+    const int64_t next = s.e;
+    auto moved = [&](int64_t off) { return off == 0 ? 0 : off - first + base; };
+    s.a = moved(s.a);
+    s.b = moved(s.b);
+    s.e = 0;
+    if (i + 1 < n) {
+      // The next step's record ends its span, which begins right after this record.
+      Record below;
+      int64_t below_first = 0;
+      if (!span_of(next, below, below_first)) {
+        c.ok = false;
+        return;
+      }
+      s.e = c.w + (next + static_cast<int64_t>(kRecord) - below_first);
+    }
+    // A copied step carries no state of its own: only the TOPS record does.
+    s.f = s.g = s.h = 0;
+    s.data_crc = 0;
+    c.ok = write_record_to(c.out, c.w, s);
+    c.w += static_cast<int64_t>(kRecord);
+    at = next;
+  }
 }
 
 Resumed Journal::resume(const std::string& path, const std::string& set_aside_path,
@@ -700,11 +927,14 @@ Resumed Journal::resume(const std::string& path, const std::string& set_aside_pa
     }
     at = next;
   }
-  if (fits && state_at == 0) {
-    // No finished step: nothing to undo, and nothing that could disagree with the document.
-    if (!truncate_to(kFileHead)) return Resumed::kFailed;
+  if (fits && state_at == 0 && end_ == kFileHead) {
+    // No step at all: nothing to undo, and nothing that could disagree with the document.
     return Resumed::kEmpty;
   }
+  // A first step left unfinished may have changed the document (a move the start finished):
+  // with no finished step to compare the work file with, the history cannot show that it
+  // fits, and is set aside.
+  fits = fits && state_at != 0;
   if (fits) {
     last_applied_ = state.b;  // a step's last edit, or the edit a TOPS record names
     doc_length_ = state.h;

@@ -106,6 +106,19 @@ class Journal {
     fn();
     close_edit(work);
   }
+  // Edits of the open step given whole, for an operation that writes the document in one
+  // go: at pos the work file holds (or is about to hold) new_len bytes whose CRC-32 is new_crc
+  // in place of the old bytes. Such edits come in the order of their positions, each after
+  // the one before, at their places in the document after the step; nothing is read from the
+  // work file. Written before the document changes, they are dropped at a resume until the
+  // step is committed.
+  struct MadeEdit {
+    int64_t pos = 0;
+    std::string old;
+    int64_t new_len = 0;
+    uint32_t new_crc = 0;
+  };
+  void add_edits(const std::vector<MadeEdit>& edits);
   // Ends the step; true when it was kept (it changed something).
   bool commit(FileStream& work, int64_t cursor_after);
   // Drops an open step and its edits (nothing was changed after all).
@@ -126,6 +139,36 @@ class Journal {
   bool file_range_crc(int64_t offset, int64_t n, uint32_t* crc) const;
   uint32_t state_crc(FileStream& work);
   Replayed replay(Document& doc, bool undo);
+  struct StepInverse {
+    int64_t first = 0, last = 0;  // the inverse step's first and last edit records
+  };
+  bool apply_step_backwards(Document& doc, const Record& s, StepInverse* inv, bool* mismatch,
+                            bool* header_changed);
+
+ public:
+  struct Placed;  // an edit record and where its old bytes are
+
+ private:
+  bool read_edits(const Record& s, std::vector<Placed>& edits);
+  bool apply_in_one_pass(Document& doc, const std::vector<Placed>& edits, StepInverse* inv,
+                         bool* mismatch);
+  void put_edit(std::string& batch, Record r, const char* old, size_t n, int64_t* last) const;
+  bool write_batch(const std::string& batch);
+  bool rebuild_rest(Document& doc, const std::vector<Placed>& edits);
+  bool write_inverse_step(FileStream& work, const Record& s, const StepInverse& inv, bool undo);
+  // A compaction under way: the new file, where it is written next, the newest applied edit's
+  // new place, whether every write went well.
+  struct Compacting {
+    int out;
+    int64_t w;
+    int64_t last_applied;
+    bool ok;
+  };
+  bool span_of(int64_t step, Record& s, int64_t& first) const;
+  int64_t steps_that_fit(int64_t top, int64_t budget, int64_t& used) const;
+  static bool write_record_to(int out, int64_t at, Record& r);
+  void copy_edits(Compacting& c, int64_t first, int64_t at, int64_t base);
+  void copy_stack(Compacting& c, int64_t top, int64_t n, int64_t& new_top);
   bool apply_backwards(Document& doc, const Record& edit, int64_t data_at, int64_t* inverse_at,
                        int64_t prev_inverse, bool* mismatch);
   void finish_edit(FileStream& work);

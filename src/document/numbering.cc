@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "common/crc32.hh"
 #include "common/leading_number.hh"
 #include "document/whole_line.hh"
 
@@ -74,10 +76,28 @@ void copy_rest_of_page(FileStream& work, FileStream& scratch, int lpp) {
   if (stop >= 0) work.seek(stop);
 }
 
+// The first line at new_at changed from old to now: the bytes between what both begin and
+// end with, as an edit of the step being recorded.
+void note_line(std::vector<Journal::MadeEdit>& edits, int64_t new_at, const std::string& old,
+               const std::string& now) {
+  size_t head = 0;
+  const size_t most = std::min(old.size(), now.size());
+  while (head < most && old[head] == now[head]) ++head;
+  size_t tail = 0;
+  while (tail < most - head && old[old.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
+  if (head + tail == old.size() && head + tail == now.size()) return;  // unchanged
+  Journal::MadeEdit e;
+  e.pos = new_at + static_cast<int64_t>(head);
+  e.old = old.substr(head, old.size() - head - tail);
+  e.new_len = static_cast<int64_t>(now.size() - head - tail);
+  e.new_crc = crc32(0, now.data() + head, static_cast<size_t>(e.new_len));
+  edits.push_back(std::move(e));
+}
+
 }  // namespace
 
 Numbered number_pages(Document& doc, const DocRules& rules, const NumberingRequest& request,
-                      int output_width) {
+                      int output_width, Journal* journal) {
   FileStream& work = doc.work;
   FileStream& scratch = doc.scratch;
   const int lpp = rules.lines_per_page;
@@ -91,10 +111,13 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
   Numbered out;
   out.first = request.number;
   int number = request.number;
-  std::string line;
+  std::string line, old;
+  std::vector<Journal::MadeEdit> edits;
+  const bool record = journal != nullptr && journal->recording();
   bool any = false;
   while (read_whole_line(work, line)) {
     any = true;
+    if (record) old = line;
     // The first line's cells: up to its CR, else its LF; a form feed ending a one-line page
     // stays in the text and the page's other lines come from the next page.
     size_t end = line.find('\r');
@@ -112,6 +135,7 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
       ++number;
     }
     line += "\r\n";
+    if (record) note_line(edits, start + scratch.tell(), old, line);
     scratch.write(line);
     // The rest of the page as it stands.
     copy_rest_of_page(work, scratch, lpp);
@@ -126,6 +150,9 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
   // kernel.
   const int64_t len = scratch.tell();
   scratch.flush();
+  // The edits go into the history before the document changes; they are part of it only once
+  // the step is committed after the copy back.
+  if (record) journal->add_edits(edits);
   doc.role.tail(start, 0);
   scratch.copy_range_to(0, len, work, start);
   work.set_length(start + len);

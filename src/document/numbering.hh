@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "document/document.hh"
+#include "document/journal.hh"
 
 namespace hapto {
 
@@ -30,8 +31,9 @@ struct Numbered {
 // Rewrites the first line of every page from the current one (the cursor at a page's first
 // line, the work file at its start) to the end: its cells cut or padded to output_width - 1,
 // then the page number (none for a number of 0 or less), then CR LF. The work file and the
-// cursor come back to the current page's start.
+// cursor come back to the current page's start. With a journal whose step is open, each first
+// line that changed is recorded as an edit of its own, only the bytes that differ.
 Numbered number_pages(Document& doc, const DocRules& rules, const NumberingRequest& request,
-                      int output_width);
+                      int output_width, Journal* journal = nullptr);
 
 }  // namespace hapto

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 
 #include "common/constants.hh"
+#include "document/document.hh"
 #include "platform/file_stream.hh"
 
 namespace hapto {
@@ -73,13 +75,12 @@ int64_t count_until(FileStream& work, int lines_per_page, PageCounter& at, Reach
   return count_from(work, lines_per_page, at, kBodyStart, reached, hit);
 }
 
-// The header page count of the body of f (from the body start to the end), by the rule above.
+// The header page count of the body of f (from the body start to the end), by the rule above,
+// counted in blocks as the other scans of a whole body are.
 inline int body_page_count(FileStream& f, int lines_per_page) {
-  PageCounter pc;
-  bool hit = false;
-  count_until(
-      f, lines_per_page, pc, [](const PageCounter&) { return false; }, &hit);
-  return header_page_count(pc.page, pc.line);
+  BodyPlace end;
+  walk_to_page(f, lines_per_page, std::numeric_limits<int64_t>::max(), &end);
+  return header_page_count(end.page, end.line);
 }
 
 }  // namespace hapto

@@ -11,12 +11,13 @@
 
 #include "common/constants.hh"
 #include "common/crc32.hh"
+#include "document/in_place_move.hh"
 
 namespace hapto {
 namespace {
 
-// A slot: magic, check of what follows it, sequence, kind, work_end, scratch_from, line
-// length, line bytes.
+// A slot: magic, check of what follows it, sequence, kind (0 none, 1 tail, 2 move), work_end,
+// scratch_from, line length, line bytes (for a move: its five numbers).
 constexpr size_t kSlot = 2048;
 constexpr size_t kFixed = 4 + 4 + 8 + 4 + 8 + 8 + 4;  // 40
 constexpr size_t kMaxLine = kSlot - kFixed;
@@ -54,6 +55,15 @@ bool ScratchRole::open(const std::string& path) {
   return true;
 }
 
+bool ScratchRole::resume(const std::string& path) {
+  close(false);
+  const Record newest = read(path);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  path_ = path;
+  sequence_ = newest.sequence;
+  return fd_ >= 0;
+}
+
 void ScratchRole::close(bool remove) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -61,19 +71,25 @@ void ScratchRole::close(bool remove) {
 }
 
 void ScratchRole::none() {
-  write(Tail{});
+  write(0, Tail{});
 }
 
 void ScratchRole::tail(int64_t work_end, int64_t scratch_from, const std::string& line) {
-  write(Tail{true, work_end, scratch_from, line});
+  write(1, Tail{true, work_end, scratch_from, line});
 }
 
-void ScratchRole::write(const Tail& t) {
+void ScratchRole::move(const Move& m) {
+  Tail t;
+  t.line.resize(sizeof m);
+  std::memcpy(t.line.data(), &m, sizeof m);
+  write(2, t);
+}
+
+void ScratchRole::write(uint32_t kind, const Tail& t) {
   if (fd_ < 0) return;
   const size_t line_len = std::min(t.line.size(), kMaxLine);
   std::vector<char> b(kFixed + line_len, 0);
   ++sequence_;
-  const uint32_t kind = t.present ? 1 : 0;
   const uint32_t len32 = static_cast<uint32_t>(line_len);
   put(b, 0, kMagic, 4);
   put(b, 8, &sequence_, 8);
@@ -91,8 +107,9 @@ void ScratchRole::write(const Tail& t) {
   }
 }
 
-ScratchRole::Tail ScratchRole::read(const std::string& path) {
-  Tail best;
+ScratchRole::Record ScratchRole::read(const std::string& path) {
+  Record best;
+  best.path = path;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return best;
   std::vector<char> b(2 * kSlot, 0);
@@ -105,21 +122,34 @@ ScratchRole::Tail ScratchRole::read(const std::string& path) {
     if (std::memcmp(s, kMagic, 4) != 0) continue;
     uint32_t check = 0, kind = 0, len = 0;
     uint64_t seq = 0;
-    Tail t;
+    Record t;
     std::memcpy(&check, s + 4, 4);
     std::memcpy(&seq, s + 8, 8);
     std::memcpy(&kind, s + 16, 4);
     std::memcpy(&t.work_end, s + 20, 8);
     std::memcpy(&t.scratch_from, s + 28, 8);
     std::memcpy(&len, s + 36, 4);
-    if (len > kMaxLine || kind > 1 || crc32(0, s + 8, kFixed - 8 + len) != check) continue;
+    if (len > kMaxLine || kind > 2 || crc32(0, s + 8, kFixed - 8 + len) != check) continue;
+    if (kind == 2 && len != sizeof(Move)) continue;
     if (seq <= best_seq) continue;
     t.present = kind == 1;
-    t.line.assign(s + kFixed, len);
+    t.moving = kind == 2;
+    if (t.moving) {
+      std::memcpy(&t.move, s + kFixed, sizeof(Move));
+    } else {
+      t.line.assign(s + kFixed, len);
+    }
+    t.path = path;
+    t.sequence = seq;
     best = t;
     best_seq = seq;
   }
   return best;
+}
+
+bool rejoin_recorded_tail(FileStream& work, FileStream& left, const ScratchRole::Record& record) {
+  if (record.moving) return finish_recorded_move(work, left.path(), record);
+  return rejoin_recorded_tail(work, left, static_cast<const ScratchRole::Tail&>(record));
 }
 
 bool rejoin_recorded_tail(FileStream& work, FileStream& left, const ScratchRole::Tail& tail) {

@@ -22,6 +22,24 @@ class ScratchRole {
     int64_t scratch_from = 0;
     std::string line;
   };
+  // A move of the work file's rest in place (see in_place_move.hh): the removed bytes at pos
+  // are being replaced by the added bytes at the scratch file's start, and the rest, from
+  // pos + removed to old_length, moved by the difference, block by block; block is the one
+  // whose source bytes the scratch file holds (-1 before the first).
+  struct Move {
+    int64_t pos = 0;
+    int64_t removed = 0;
+    int64_t added = 0;
+    int64_t old_length = 0;
+    int64_t block = -1;
+  };
+  // What the newest record says: a tail, a move or neither, and where it was read.
+  struct Record : Tail {
+    bool moving = false;
+    Move move;
+    std::string path;
+    uint64_t sequence = 0;
+  };
 
   ScratchRole() = default;
   ~ScratchRole();
@@ -30,6 +48,9 @@ class ScratchRole {
 
   // Opens (creating it empty) the record at path. Without it the role calls do nothing.
   bool open(const std::string& path);
+  // Opens the record at path as it is, its next write after its newest: the start after a
+  // kill goes on with a move from where the record says.
+  bool resume(const std::string& path);
   void close(bool remove);
   bool is_open() const { return fd_ >= 0; }
 
@@ -37,12 +58,14 @@ class ScratchRole {
   void none();
   // The document is now made up as Tail says.
   void tail(int64_t work_end, int64_t scratch_from, const std::string& line = {});
+  // The work file is being moved in place as Move says.
+  void move(const Move& m);
 
   // The newest whole record at path; present is false when there is none or it says none.
-  static Tail read(const std::string& path);
+  static Record read(const std::string& path);
 
  private:
-  void write(const Tail& t);
+  void write(uint32_t kind, const Tail& t);
   int fd_ = -1;
   std::string path_;
   uint64_t sequence_ = 0;
@@ -52,5 +75,8 @@ class ScratchRole {
 // (the work file cut to the tail's start, then the line, then the scratch file's tail), or
 // leaves the work file as it is. True when a tail was put back.
 bool rejoin_recorded_tail(FileStream& work, FileStream& left, const ScratchRole::Tail& tail);
+// The same for the newest record as read: a record of a move finishes the move instead (the
+// scratch file opened again for writing).
+bool rejoin_recorded_tail(FileStream& work, FileStream& left, const ScratchRole::Record& record);
 
 }  // namespace hapto

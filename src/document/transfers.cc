@@ -6,6 +6,7 @@
 
 #include "common/leading_number.hh"
 #include "document/block_copy.hh"
+#include "document/in_place_move.hh"
 #include "document/page_counter.hh"
 
 namespace hapto {
@@ -166,9 +167,9 @@ int64_t insert_pages(Document& doc, const DocRules& rules, FileStream& source, i
   }
   const int64_t x = std::clamp<int64_t>(at, 0, work.length());
   if (range.bytes > 0) {
-    // The pages, then the rest of the document, go through the scratch file: a kill leaves
+    // The pages go into the scratch file, then in by a recorded move in place: a kill leaves
     // the document without the pages or with them, never a piece of it twice.
-    replace_through_scratch(doc, x, 0, [&](FileStream& out) {
+    replace_in_place(doc, x, 0, [&](FileStream& out) {
       bool ok = true;
       source.seek(start);
       source.scan_blocks([&](const char* data, size_t n, int64_t off) {

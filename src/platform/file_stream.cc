@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/crc32.hh"
+
 namespace hapto {
 namespace {
 
@@ -76,6 +78,7 @@ bool FileStream::open(const std::string& path, const char* mode) {
   if (fd < 0) return false;
   fd_ = fd;
   path_ = path;
+  chunks_ = CrcChunks();
   writable_ = (flags & (O_RDWR | O_WRONLY)) != 0;
   buf_.resize(kBlockSize);
   dir_ = Dir::kNone;
@@ -90,6 +93,7 @@ bool FileStream::close() {
   bool ok = flush();
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
+  chunks_ = CrcChunks();
   dir_ = Dir::kNone;
   base_ = 0;
   pos_ = 0;
@@ -124,8 +128,12 @@ bool FileStream::drop_read_buffer() {
 bool FileStream::flush() {
   if (!is_open()) return false;
   if (dir_ != Dir::kWrite) return true;
+  chunks_.note_write(base_, static_cast<int64_t>(len_));
   bool ok = len_ == 0 || write_all_at(fd_, buf_.data(), len_, base_);
-  if (!ok) error_ = true;
+  if (!ok) {
+    error_ = true;
+    chunks_.forget();
+  }
   base_ += static_cast<int64_t>(len_);
   len_ = 0;
   pos_ = 0;
@@ -198,9 +206,11 @@ bool FileStream::write(const void* buf, size_t n) {
   while (n > 0) {
     if (len_ == 0 && n >= buf_.size()) {
       // A whole block or more: no point in copying it through the buffer.
+      chunks_.note_write(base_, static_cast<int64_t>(n));
       if (!write_all_at(fd_, in, n, base_)) {
         error_ = true;
         ok = false;
+        chunks_.forget();
       }
       base_ += static_cast<int64_t>(n);
       break;
@@ -287,6 +297,9 @@ bool FileStream::set_length(int64_t length) {
   if (r != 0) {
     ok = false;
     error_ = true;
+    chunks_.forget();
+  } else {
+    chunks_.note_length(length);
   }
   // The bytes read before may have changed: forget them.
   dir_ = Dir::kNone;
@@ -397,6 +410,7 @@ bool FileStream::open_gap(int64_t at, int64_t n) {
   if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, len, n) != 0 && (errno == ENOSPC || errno == EFBIG)) {
     return false;
   }
+  chunks_.note_replace(at, 0, n);
   // From the end backwards, so nothing is written over before it has been moved. A kernel
   // copy needs a piece and its destination apart: pieces of at most n bytes; a short move goes
   // through the block buffer, which holds a whole piece before writing it.
@@ -413,7 +427,10 @@ bool FileStream::open_gap(int64_t at, int64_t n) {
     }
     hi = lo;
   }
-  if (!ok) error_ = true;
+  if (!ok) {
+    error_ = true;
+    chunks_.forget();
+  }
   return true;
 }
 
@@ -444,7 +461,11 @@ bool FileStream::close_gap(int64_t at, int64_t n) {
   do {
     r = ::ftruncate(fd_, static_cast<off_t>(len - n));
   } while (r != 0 && errno == EINTR);
-  if (!ok || r != 0) error_ = true;
+  chunks_.note_replace(at, n, 0);
+  if (!ok || r != 0) {
+    error_ = true;
+    chunks_.forget();
+  }
   forget_buffer(at);
   return ok && r == 0;
 }
@@ -454,11 +475,43 @@ bool FileStream::copy_range_to(int64_t from, int64_t n, FileStream& dst, int64_t
   if (!flush() || !dst.flush()) return false;
   forget_buffer(from + n);
   dst.forget_buffer(to + n);
+  dst.chunks_.note_write(to, n);
   if (!dst.move_bytes(fd_, from, to, n)) {
+    dst.chunks_.forget();
     dst.error_ = true;
     return false;
   }
   return true;
+}
+
+bool FileStream::tail_crc(int64_t from, uint32_t* crc) {
+  if (!is_open() || from < 0 || !flush()) return false;
+  if (!chunks_.tracking() || chunks_.from() != from) chunks_.track(from);
+  std::vector<char> block(kBlockSize);
+  const auto crc_of = [&](int64_t at, int64_t n, uint32_t* out) {
+    uint32_t c = 0;
+    for (int64_t done = 0; done < n;) {
+      const size_t k = static_cast<size_t>(std::min<int64_t>(n - done, kBlockSize));
+      if (read_at(fd_, block.data(), k, at + done) != k) return false;
+      c = crc32(c, block.data(), k);
+      done += static_cast<int64_t>(k);
+    }
+    *out = c;
+    return true;
+  };
+  return chunks_.crc(length(), crc_of, crc);
+}
+
+void FileStream::begin_move(int64_t at, int64_t removed, int64_t added) {
+  flush();
+  chunks_.note_replace(at, removed, added);
+  chunks_.hold(true);
+}
+
+void FileStream::end_move(bool ok) {
+  flush();
+  chunks_.hold(false);
+  if (!ok) chunks_.forget();
 }
 
 bool FileStream::same_file(const FileStream& other) const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/crc_chunks.hh"
 #include "platform/block_buffer.hh"
 
 namespace hapto {
@@ -75,6 +76,16 @@ class FileStream {
   // True when both streams are open on the same file.
   bool same_file(const FileStream& other) const;
 
+  // The CRC-32 of the bytes from offset from to the end. The first call reads them all; from
+  // then on the stream notes each of its own writes, and a later call reads only the pieces
+  // written since (see CrcChunks). False when the file cannot be read.
+  bool tail_crc(int64_t from, uint32_t* crc);
+  // The caller is about to move the bytes from at + removed to the end by its own writes so
+  // that they follow added new bytes at at: the checksum takes the writes until end_move as
+  // that one change, and keeps the pieces after it (ok false: the move did not finish).
+  void begin_move(int64_t at, int64_t removed, int64_t added);
+  void end_move(bool ok);
+
   // True after a failed write; cleared by open().
   bool error() const { return error_; }
 
@@ -94,6 +105,7 @@ class FileStream {
 
   int fd_ = -1;
   std::string path_;
+  CrcChunks chunks_;  // the checksum of the file's tail, once asked for
   bool writable_ = false;
   bool error_ = false;
   BlockBuffer buf_;

@@ -102,10 +102,11 @@ After page_numbering_entry(Editor& ed) {
   ed.show_guide_with(guide::kNumbering, format_text(" #%d", {request.number}));
   FileStream& work = ed.doc.work;
   work.seek(cur.line_start);
-  // Every page from the current one may change.
-  const Numbered done = recorded_step(
-      ed, StepKind::kNumbering, cur.line_start, cur.line_start, work.length() - cur.line_start,
-      [&] { return number_pages(ed.doc, ed.rules(), request, ed.settings.output_width); });
+  // Every page from the current one may change: the numbering records the lines it changes.
+  ed.journal.begin(StepKind::kNumbering, cur.line_start);
+  const Numbered done =
+      number_pages(ed.doc, ed.rules(), request, ed.settings.output_width, &ed.journal);
+  ed.journal.commit(work, work.tell());
   report_lost_history(ed);
   if (!done.ran) return After::kEdit;
   if (done.last > 0) {

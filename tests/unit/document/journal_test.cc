@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/crc32.hh"
 #include "support/doc_fixture.hh"
 
 namespace hapto::test {
@@ -186,6 +187,53 @@ TEST_F(JournalTest, AResumedJournalKeepsItsHistory) {
   again.close(false);
 }
 
+TEST_F(JournalTest, EditsGivenWholeInOrderAreTakenBackAndDoneAgainInOnePass) {
+  // Three lines changed at once, of other lengths, as page numbering writes its first lines;
+  // then a step of a single edit after it.
+  const std::string before = work_bytes();
+  std::string after = before;
+  const struct {
+    int64_t at;  // in the document before the step
+    size_t old_len;
+    std::string now;
+  } lines[] = {{kBodyStart + 1, 1, "XYZ"}, {kBodyStart + 40, 2, ""}, {kBodyStart + 80, 0, "Q"}};
+  std::vector<Journal::MadeEdit> edits;
+  int64_t shift = 0;
+  for (const auto& l : lines) {
+    const int64_t at = l.at + shift;
+    edits.push_back({at, before.substr(static_cast<size_t>(l.at), l.old_len),
+                     static_cast<int64_t>(l.now.size()), crc32(0, l.now.data(), l.now.size())});
+    after.replace(static_cast<size_t>(at), l.old_len, l.now);
+    shift += static_cast<int64_t>(l.now.size()) - static_cast<int64_t>(l.old_len);
+  }
+  journal.begin(StepKind::kNumbering, kBodyStart);
+  journal.add_edits(edits);
+  doc.work.seek(0);
+  doc.work.write(after);
+  doc.work.set_length(static_cast<int64_t>(after.size()));
+  ASSERT_TRUE(journal.commit(doc.work, kBodyStart));
+  replace(kBodyStart + 100, 1, "");
+  const std::string last = work_bytes();
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(journal.undo(doc).result, Replayed::Result::kDone);
+    ASSERT_EQ(journal.undo(doc).result, Replayed::Result::kDone);
+    EXPECT_EQ(work_bytes(), before);
+    EXPECT_EQ(doc.scratch.length(), 0);
+    ASSERT_EQ(journal.redo(doc).result, Replayed::Result::kDone);
+    EXPECT_EQ(work_bytes(), after);
+    ASSERT_EQ(journal.redo(doc).result, Replayed::Result::kDone);
+    EXPECT_EQ(work_bytes(), last);
+  }
+  // The history fits the whole work file after the passes: a resume keeps it.
+  journal.close(false);
+  Journal again;
+  ASSERT_EQ(again.resume(jpath(), tmp.path("HAPTO.jnl.bad"), doc.work, 64 << 20), Resumed::kKept);
+  ASSERT_EQ(again.undo(doc).result, Replayed::Result::kDone);
+  ASSERT_EQ(again.undo(doc).result, Replayed::Result::kDone);
+  EXPECT_EQ(work_bytes(), before);
+  again.close(false);
+}
+
 TEST_F(JournalTest, AResumedJournalAfterCompactingKeepsItsHistory) {
   journal.close(true);
   ASSERT_TRUE(journal.start(jpath(), tmp.path("HAPTO.jnl.bad"), 2048));
@@ -260,6 +308,25 @@ TEST_F(JournalTest, AStepLeftUnfinishedByACrashIsDroppedOnResume) {
   EXPECT_EQ(body(), numbered_lines(40));
   again.redo(doc);
   EXPECT_EQ(work_bytes(), after_a);
+  again.close(false);
+}
+
+TEST_F(JournalTest, AnUnfinishedFirstStepIsSetAsideOnResume) {
+  // Killed inside the first step, after its change was made (or finished by the next start):
+  // no finished step can show whether the document is as before it.
+  journal.begin(StepKind::kDelete, kBodyStart);
+  journal.edit(doc.work, kBodyStart, 4, [&] { splice(kBodyStart, 4, ""); });
+  journal.close(false);
+  Journal again;
+  EXPECT_EQ(again.resume(jpath(), tmp.path("HAPTO.jnl.bad"), doc.work, 64 << 20),
+            Resumed::kSetAside);
+  EXPECT_FALSE(again.can_undo());
+  again.close(false);
+  // A history that never held a step is simply empty.
+  Journal fresh;
+  ASSERT_TRUE(fresh.start(jpath(), tmp.path("HAPTO.jnl.bad"), 64 << 20));
+  fresh.close(false);
+  EXPECT_EQ(again.resume(jpath(), tmp.path("HAPTO.jnl.bad"), doc.work, 64 << 20), Resumed::kEmpty);
   again.close(false);
 }
 

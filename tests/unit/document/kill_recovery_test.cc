@@ -1,4 +1,5 @@
-// Real kills inside every operation that fills the scratch file: a child process runs the
+// Real kills inside every operation that fills the scratch file or moves the rest of the
+// document in place: a child process runs the
 // operation on real files and is killed with SIGKILL at a random moment; the start-up's repair
 // then has to give the document exactly as it was before the operation or after it.
 #include <gtest/gtest.h>
@@ -71,12 +72,38 @@ void delete_middle_line(Files& f) {
   f.journal.commit(f.doc.work, x);
 }
 
+// A recorded insertion of a cell in the middle, whose undo moves the rest back by one byte.
+void insert_middle_cell(Files& f) {
+  const int64_t x = middle();
+  f.journal.begin(StepKind::kBlank, x);
+  f.journal.edit(f.doc.work, x, 0,
+                 [&] { insert_at_cursor(f.doc, f.rules, static_cast<int32_t>(x), 'Y', 'L'); });
+  f.journal.commit(f.doc.work, x + 1);
+}
+
+// Page numbering with its step, each first line an edit of it.
+void recorded_numbering(Files& f) {
+  NumberingRequest r;
+  r.number = 1;
+  f.doc.work.seek(kBodyStart);
+  f.journal.begin(StepKind::kNumbering, kBodyStart);
+  number_pages(f.doc, f.rules, r, 32, &f.journal);
+  f.journal.commit(f.doc.work, kBodyStart);
+}
+
 const Op kOps[] = {
     {"insert a cell", [](Files&) {},
      [](Files& f) {
        f.doc.cur.line_start = static_cast<int32_t>(middle());
        insert_at_cursor(f.doc, f.rules, static_cast<int32_t>(middle()), 'X', 'L');
      }},
+    {"insert a line break", [](Files&) {},
+     [](Files& f) {
+       f.doc.cur.line_start = static_cast<int32_t>(middle());
+       insert_at_cursor(f.doc, f.rules, static_cast<int32_t>(middle()) + 3, '\r', 'E');
+     }},
+    {"delete a cell", [](Files&) {},
+     [](Files& f) { delete_at_cursor(f.doc, f.rules, static_cast<int32_t>(middle()), 'L'); }},
     {"delete a line", [](Files&) {},
      [](Files& f) { delete_at_cursor(f.doc, f.rules, static_cast<int32_t>(middle()), 1); }},
     {"block copy",
@@ -107,6 +134,10 @@ const Op kOps[] = {
      }},
     {"line-end blanks", [](Files&) {}, [](Files& f) { remove_line_end_blanks(f.doc, f.rules); }},
     {"undo", delete_middle_line, [](Files& f) { f.journal.undo(f.doc); }},
+    {"undo of a cell", insert_middle_cell, [](Files& f) { f.journal.undo(f.doc); }},
+    {"recorded page numbering", [](Files& f) { f.doc.work.seek(kBodyStart); },
+     [](Files& f) { recorded_numbering(f); }},
+    {"undo of page numbering", recorded_numbering, [](Files& f) { f.journal.undo(f.doc); }},
     {"redo",
      [](Files& f) {
        delete_middle_line(f);
@@ -153,7 +184,7 @@ TEST(KillRecovery, AKillInsideAnOperationLeavesTheDocumentBeforeOrAfterIt) {
       after = read_all(ref.path("HAPTO.tnj"));
     }
     ASSERT_NE(before, after);
-    int as_before = 0, as_after = 0;
+    int as_before = 0, as_after = 0, mid_move = 0;
     for (int trial = 0; trial < 24; ++trial) {
       test::TempDir tmp{"hapto-kill-"};
       ASSERT_TRUE(test::write_file(tmp.path("HAPTO.tnj"), start));
@@ -183,6 +214,7 @@ TEST(KillRecovery, AKillInsideAnOperationLeavesTheDocumentBeforeOrAfterIt) {
       ::kill(child, SIGKILL);
       int status = 0;
       ::waitpid(child, &status, 0);
+      if (ScratchRole::read(tmp.path("HAPTO.tmp.role")).moving) ++mid_move;
       const std::string now = repaired(tmp.dir());
       if (now == before) {
         ++as_before;
@@ -196,6 +228,7 @@ TEST(KillRecovery, AKillInsideAnOperationLeavesTheDocumentBeforeOrAfterIt) {
     }
     RecordProperty(std::string(op.name) + " before/after",
                    std::to_string(as_before) + "/" + std::to_string(as_after));
+    RecordProperty(std::string(op.name) + " inside a move", mid_move);
   }
 }
 
