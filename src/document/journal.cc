@@ -12,6 +12,7 @@
 #include "common/crc32.hh"
 #include "document/base_header.hh"
 #include "document/in_place_move.hh"
+#include "platform/fd_io.hh"
 
 namespace hapto {
 
@@ -40,32 +41,6 @@ constexpr size_t kHalf = kBlock / 2;
 
 bool tag_is(const char* tag, const char* want) {
   return std::memcmp(tag, want, 4) == 0;
-}
-
-bool pwrite_all(int fd, const void* data, size_t n, int64_t at) {
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    ssize_t w = ::pwrite(fd, p, n, static_cast<off_t>(at));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-    at += w;
-  }
-  return true;
-}
-
-bool pread_all(int fd, void* data, size_t n, int64_t at) {
-  char* p = static_cast<char*>(data);
-  while (n > 0) {
-    ssize_t r = ::pread(fd, p, n, static_cast<off_t>(at));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-    at += r;
-  }
-  return true;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/fd_io.hh"
 #include "platform/stream_copy.hh"
 
 namespace hapto {
@@ -56,21 +57,6 @@ Fd make_unique_file(std::string& tmpl) {
   Fd fd(::mkstemp(name.data()));
   if (fd.ok()) tmpl = name.data();
   return fd;
-}
-
-bool pwrite_all(int fd, const char* p, size_t n, off_t at) {
-  while (n > 0) {
-    ssize_t w = ::pwrite(fd, p, n, at);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (w == 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-    at += w;
-  }
-  return true;
 }
 
 // Writes the document (the work file up to a 0x1A byte) into fd from offset 0 and cuts fd

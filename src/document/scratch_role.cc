@@ -12,6 +12,7 @@
 #include "common/constants.hh"
 #include "common/crc32.hh"
 #include "document/in_place_move.hh"
+#include "platform/fd_io.hh"
 
 namespace hapto {
 namespace {
@@ -25,18 +26,6 @@ constexpr char kMagic[4] = {'H', 'S', 'C', 'R'};
 
 void put(std::vector<char>& b, size_t at, const void* p, size_t n) {
   std::memcpy(b.data() + at, p, n);
-}
-
-bool pwrite_all(int fd, const char* p, size_t n, off_t at) {
-  while (n > 0) {
-    const ssize_t w = ::pwrite(fd, p, n, at);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-    at += w;
-  }
-  return true;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/crc32.hh"
+#include "platform/fd_io.hh"
 
 namespace hapto {
 namespace {
@@ -16,22 +17,6 @@ namespace {
 // One block: big enough that a scan of a long document needs few system calls, small enough
 // that the two document streams stay cheap.
 constexpr size_t kBlockSize = 64 * 1024;
-
-// Writes all n bytes at offset, retrying short writes.
-bool write_all_at(int fd, const char* data, size_t n, int64_t offset) {
-  while (n > 0) {
-    ssize_t w = ::pwrite(fd, data, n, offset);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (w == 0) return false;
-    data += w;
-    n -= static_cast<size_t>(w);
-    offset += w;
-  }
-  return true;
-}
 
 // Reads up to n bytes at offset; fewer only at the end of the file (or on an error).
 size_t read_at(int fd, char* data, size_t n, int64_t offset) {
@@ -129,7 +114,7 @@ bool FileStream::flush() {
   if (!is_open()) return false;
   if (dir_ != Dir::kWrite) return true;
   chunks_.note_write(base_, static_cast<int64_t>(len_));
-  bool ok = len_ == 0 || write_all_at(fd_, buf_.data(), len_, base_);
+  bool ok = len_ == 0 || pwrite_all(fd_, buf_.data(), len_, base_);
   if (!ok) {
     error_ = true;
     chunks_.forget();
@@ -207,7 +192,7 @@ bool FileStream::write(const void* buf, size_t n) {
     if (len_ == 0 && n >= buf_.size()) {
       // A whole block or more: no point in copying it through the buffer.
       chunks_.note_write(base_, static_cast<int64_t>(n));
-      if (!write_all_at(fd_, in, n, base_)) {
+      if (!pwrite_all(fd_, in, n, base_)) {
         error_ = true;
         ok = false;
         chunks_.forget();
@@ -390,7 +375,7 @@ bool FileStream::move_bytes(int from_fd, int64_t from, int64_t to, int64_t n) {
     }
     const size_t k = static_cast<size_t>(std::min<int64_t>(n, static_cast<int64_t>(buf_.size())));
     if (read_at(from_fd, buf_.data(), k, from) != k) return false;
-    if (!write_all_at(fd_, buf_.data(), k, to)) return false;
+    if (!pwrite_all(fd_, buf_.data(), k, to)) return false;
     from += static_cast<int64_t>(k);
     to += static_cast<int64_t>(k);
     n -= static_cast<int64_t>(k);
@@ -423,7 +408,7 @@ bool FileStream::open_gap(int64_t at, int64_t n) {
       ok = move_bytes(fd_, lo, lo + n, hi - lo);
     } else {
       const size_t k = static_cast<size_t>(hi - lo);
-      ok = read_at(fd_, buf_.data(), k, lo) == k && write_all_at(fd_, buf_.data(), k, lo + n);
+      ok = read_at(fd_, buf_.data(), k, lo) == k && pwrite_all(fd_, buf_.data(), k, lo + n);
     }
     hi = lo;
   }
@@ -453,7 +438,7 @@ bool FileStream::close_gap(int64_t at, int64_t n) {
       ok = move_bytes(fd_, lo, lo - n, hi - lo);
     } else {
       const size_t k = static_cast<size_t>(hi - lo);
-      ok = read_at(fd_, buf_.data(), k, lo) == k && write_all_at(fd_, buf_.data(), k, lo - n);
+      ok = read_at(fd_, buf_.data(), k, lo) == k && pwrite_all(fd_, buf_.data(), k, lo - n);
     }
     lo = hi;
   }
