@@ -286,10 +286,12 @@ void Editor::pause(int seconds) {
   }
 }
 
-int Editor::read_text_line(std::string& out, int max_bytes) {
+int Editor::read_text_line(std::string& out, int max_bytes, bool escape_ends) {
   flush_frame();
   wait_for_keyboard();
+  kbd.escape_ends_line(escape_ends);
   kbd.read_line(input, max_bytes);
+  kbd.escape_ends_line(false);
   drain_device_input(*this);  // the display's keys while the line was typed
   watch.forget_screen();      // the terminal echoed the line itself
   out = input;

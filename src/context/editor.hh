@@ -178,7 +178,9 @@ struct Editor {
   void pause(int seconds);
   int read_number(int16_t& value);
   // Into the shared input buffer, bounded (a longer line is cut before a whole character).
-  int read_text_line(std::string& out, int max_bytes = kInputBufferSize - 1);
+  // With escape_ends, Esc ends the line at once and the line reads as Esc alone.
+  int read_text_line(std::string& out, int max_bytes = kInputBufferSize - 1,
+                     bool escape_ends = false);
   Key wait_for_key();
   // The next key of the keyboard or, while a display is open with its input on, the display.
   Key next_key();

@@ -39,6 +39,9 @@ class Keyboard {
   // characters (the rest of a longer line is dropped); the line end is not kept.
   // The text is in the terminal's encoding. Returns the length.
   virtual int read_line(std::string& out, int max_chars) = 0;
+  // While on, Esc also ends a typed line, which then reads as Esc alone (a prompt that Esc
+  // gives up at once, without the Enter the terminal's line editing would want).
+  virtual void escape_ends_line(bool on) { (void)on; }
   // True once the input has ended for good (the terminal is gone, or a hang-up): reads give
   // ESC, so loops that drain waiting keys must stop on this.
   virtual bool at_end() const { return false; }

@@ -242,12 +242,14 @@ int Terminal::enter_raw() {
   return r;
 }
 
-int Terminal::enter_line() {
+int Terminal::enter_line(bool escape_ends) {
   if (!tty_) return 1;
   g_guard.suspended = 0;
   g_guard.mode = kLine;
   pop_key_events();  // a typed line is read as plain text
-  return apply(line_from(saved_));
+  termios t = line_from(saved_);
+  if (escape_ends) t.c_cc[VEOL] = 0x1B;  // a second line end, handed over with the line
+  return apply(t);
 }
 
 int Terminal::restore() {

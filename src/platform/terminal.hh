@@ -38,8 +38,9 @@ class Terminal {
   // Keys one by one, no echo, no signals, no flow control, no CR translation; output
   // post-processing stays on so LF starts a new row at column 1. 0 = done, 1 = no terminal.
   int enter_raw();
-  // Canonical input with echo and the terminal's line editing, for one typed line.
-  int enter_line();
+  // Canonical input with echo and the terminal's line editing, for one typed line; with
+  // escape_ends, Esc ends the line as Enter does.
+  int enter_line(bool escape_ends = false);
   // The state found at construction. 0 = done, 1 = no terminal.
   int restore();
   // Normal state while a command runs; Ctrl+C then stops the command, not the editor.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -319,8 +320,9 @@ int TerminalKeyboard::read_line(std::string& out, int max_chars) {
       console_->write_native(line);
       console_->flush();
     }
-    terminal_.enter_line();
+    terminal_.enter_line(escape_ends_line_);
     char buf[256];
+    bool escaped = false;
     for (;;) {
       if (!wait_input(-1)) continue;
       if (at_end_) break;
@@ -329,10 +331,16 @@ int TerminalKeyboard::read_line(std::string& out, int max_chars) {
       if (n < 0) at_end_ = true;
       if (n <= 0) break;  // hang-up, or Ctrl+D on an empty line
       std::string_view got(buf, static_cast<size_t>(n));
-      size_t nl = got.find('\n');
+      size_t nl = got.find_first_of(escape_ends_line_ ? "\n\x1b" : "\n");
+      escaped = nl != std::string_view::npos && got[nl] == 0x1B;
       // A line longer than anyone asks for is only counted, not kept.
       if (line.size() < 4096) line.append(got.substr(0, nl));
       if (nl != std::string_view::npos) break;
+    }
+    if (escaped) {
+      // The line is given up; the rest of a key's sequence (an arrow's "[A") goes with it.
+      tcflush(terminal_.in_fd(), TCIFLUSH);
+      line.assign(1, '\x1b');
     }
     terminal_.enter_raw();
     // The echoed line end left the cursor at column 1; the console writer must know.

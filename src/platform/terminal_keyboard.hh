@@ -27,6 +27,7 @@ class TerminalKeyboard : public Keyboard {
   long wait_passes(long max_passes, bool* key) override;
   bool wait_key_or(int fd, short events) override;
   int read_line(std::string& out, int max_chars) override;
+  void escape_ends_line(bool on) override { escape_ends_line_ = on; }
   void suspend() override;
   void resume() override;
   bool start_key_events() override;
@@ -70,6 +71,7 @@ class TerminalKeyboard : public Keyboard {
   Console* console_;
   KeyDecoder decoder_;
   bool at_end_ = false;
+  bool escape_ends_line_ = false;
   bool resized_ = false;  // a resize not yet reported
   // Key events: asked for once; on when the terminal answered.
   bool events_asked_ = false;

@@ -194,9 +194,9 @@ bool print_prompt(Editor& ed, std::string& cells) {
   cells.clear();
   ed.show_message(msg::kPrintSentencePrompt);
   std::string typed;
-  ed.read_text_line(typed, kSentenceBytes);
+  ed.read_text_line(typed, kSentenceBytes, true);
   ed.clear_rows(24, 24);
-  // Esc gives up; the terminal hands it over inside the line.
+  // Esc gives up at once (the line then reads as Esc alone); so does an empty line.
   if (typed.empty() || typed.find(static_cast<char>(keys::kEsc)) != std::string::npos ||
       as_utf8(typed) != 0) {
     notice(ed, msg::kPrintGivenUp);

@@ -81,13 +81,17 @@ class PrintEntry(EditorTest):
         ed.keys("Enter")
         self.assertEqual(mapped(), (True, True))
 
-    def test_esc_at_the_prompt_gives_up(self):
-        ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC})
-        ed.keys("Tab")
-        self.prompt(ed, SENTENCE)
-        ed.keys("Escape", "Enter")
-        ed.wait_for("点訳をやめました")
-        self.assertEqual(self.saved(ed), b"AB\r\nCD\r\n")
+    def test_esc_at_the_prompt_gives_up_at_once(self):
+        # Esc alone, with no Enter after it; an arrow key's sequence starts with Esc too, and
+        # none of it is left behind as keys for the line editor.
+        for key in ("Escape", "Up"):
+            with self.subTest(key=key):
+                ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": DOC})
+                ed.keys("Tab")
+                self.prompt(ed, SENTENCE)
+                ed.keys(key)
+                ed.wait_for("点訳をやめました")
+                self.assertEqual(self.saved(ed), b"AB\r\nCD\r\n")
 
     def test_a_text_file_is_inserted_before_the_line_and_undone_in_one_step(self):
         text = "点字図書館へ行こう。\n今日はいい天気です。\n"
