@@ -59,19 +59,26 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// What start-up settles for the rest of the run: where the cursor's line was (for the log at
+// the end) and whether the last run's work file is taken up again.
+struct RunStart {
+  int32_t remembered_position = kBodyStart;
+  bool reuse_work_file = false;
+};
+
 // The remembered document of the last run: 0 when the log file was read.
-int read_log(Editor& ed) {
+int read_log(Editor& ed, RunStart& run) {
   LogEntry entry;
   if (!hapto::read_log(ed.prefix + "log", entry)) return 1;
   ed.base_name = entry.base_name;
   if (entry.read_only) ed.settings.read_only = true;
-  if (entry.position) ed.remembered_position = *entry.position;
+  if (entry.position) run.remembered_position = *entry.position;
   return 0;
 }
 
-void write_log(Editor& ed) {
+void write_log(const Editor& ed, const RunStart& run) {
   hapto::write_log(ed.prefix + "log",
-                   {ed.base_name, ed.settings.read_only, ed.remembered_position});
+                   {ed.base_name, ed.settings.read_only, run.remembered_position});
 }
 
 // A failed backup does not stop the save: the user asked to save, and the old content is
@@ -81,7 +88,7 @@ void make_backup(Editor& ed) {
   hapto::make_backup(ed.base_name, ed.base);
 }
 
-void shutdown(Editor& ed) {
+void shutdown(Editor& ed, const RunStart& run) {
   close_device_link(ed);
   // The history belongs to the work file: a run that ended normally takes it away, one cut off
   // by a hang-up leaves it for the run that resumes the work file.
@@ -89,7 +96,7 @@ void shutdown(Editor& ed) {
   ed.doc.scratch.close();
   std::remove((ed.prefix + "tmp").c_str());
   ed.doc.role.close(true);
-  if (ed.settings.keep_log) write_log(ed);
+  if (ed.settings.keep_log) write_log(ed, run);
   ed.flush_keys(false);
   ed.doc.work.close();
   ed.base.close();
@@ -119,8 +126,8 @@ int write_back(Editor& ed, int saved_notice) {
 }
 
 // The end of the run: the save question. Returns true when the loop is to resume.
-bool end_of_loop(Editor& ed) {
-  ed.remembered_position = static_cast<int32_t>(ed.doc.work.tell());
+bool end_of_loop(Editor& ed, RunStart& run) {
+  run.remembered_position = static_cast<int32_t>(ed.doc.work.tell());
   update_page_count(ed.doc, ed.rules());
   ed.show_message(msg::kEndOfRun);
   if (ed.settings.read_only) return false;
@@ -218,11 +225,11 @@ int take_lock(Editor& ed, DirLock& lock) {
 
 // The undo history: a new one for a new work file, the old one for a resumed work file when
 // it still fits it. Without a history file the editor runs on without undo.
-void open_history(Editor& ed) {
+void open_history(Editor& ed, const RunStart& run) {
   const int64_t bound = static_cast<int64_t>(ed.settings.history_mib) << 20;
   const std::string path = ed.prefix + "jnl";
   const std::string aside = ed.prefix + "jnl.bad";
-  if (!ed.reuse_work_file) {
+  if (!run.reuse_work_file) {
     ed.journal.start(path, aside, bound);
   } else if (ed.journal.resume(path, aside, ed.doc.work, bound) == Resumed::kSetAside) {
     ed.loop.pending_notice = msg::kHistorySetAside;
@@ -276,11 +283,11 @@ void name_leftovers(Editor& ed) {
 // to; a work file whose document changed or vanished, or whose record is missing or damaged,
 // is first moved to a name of its own, which the notice row names. False when it could not
 // be moved: the run ends rather than fill it.
-bool plan_work_file(Editor& ed, bool resuming, bool keep_work) {
+bool plan_work_file(Editor& ed, RunStart& run, bool resuming, bool keep_work) {
   const std::string work_path = ed.prefix + "tnj";
   const WorkPlan plan = plan_start(ed.prefix + "own", work_path, ed.base_name, resuming, keep_work);
   ed.base_name = plan.base_name;
-  ed.reuse_work_file = plan.kind == WorkPlan::Kind::kResume;
+  run.reuse_work_file = plan.kind == WorkPlan::Kind::kResume;
   if (plan.kind != WorkPlan::Kind::kSetAside) return true;
   const std::string kept = set_aside_work_file(work_path, ed.prefix);
   if (kept.empty()) {
@@ -294,7 +301,7 @@ bool plan_work_file(Editor& ed, bool resuming, bool keep_work) {
 }
 
 // Start-up after the catalogues: files, header, checks. 0 when the loop may run.
-int open_document(Editor& ed, int argc, char** argv) {
+int open_document(Editor& ed, RunStart& run, int argc, char** argv) {
   // Command line.
   if (argc >= 3) {
     const char* second = argv[2];
@@ -311,14 +318,14 @@ int open_document(Editor& ed, int argc, char** argv) {
       resuming = true;
       keep_work =
           argc >= 3 && (equal_ignoring_case(argv[2], "/T") || equal_ignoring_case(argv[2], "-T"));
-      if (read_log(ed) == 0) {
+      if (read_log(ed, run) == 0) {
         LinkOpener opener(ed);
         read_settings(ed.settings, ed.prefix + "log", ed.edition, &opener);
       }
     }
   }
   if (ed.base_name.empty()) ed.base_name = ed.prefix + "bse";
-  if (!plan_work_file(ed, resuming, keep_work)) return 1;
+  if (!plan_work_file(ed, run, resuming, keep_work)) return 1;
   name_leftovers(ed);
 
   // The BASE file: opened for reading; created only when it does not exist at all, so an
@@ -335,12 +342,12 @@ int open_document(Editor& ed, int argc, char** argv) {
     return 1;
   }
   FileStream& work = ed.doc.work;
-  if (!work.open(ed.prefix + "tnj", ed.reuse_work_file ? "r+b" : "w+b")) {
+  if (!work.open(ed.prefix + "tnj", run.reuse_work_file ? "r+b" : "w+b")) {
     ed.show_message(msg::kCannotOpen);
     ed.loop.screen_mode = mode::kEnd;
     return 1;
   }
-  if (!ed.reuse_work_file) {
+  if (!run.reuse_work_file) {
     // The record says "copying" before the work file is filled: a kill inside the copy is
     // then filled again at the next start, never taken for this document's edits.
     record_owner(ed.prefix + "own", OwnerState::kCopying, ed.base_name);
@@ -351,15 +358,15 @@ int open_document(Editor& ed, int argc, char** argv) {
   work.seek(0);
   if (check_header(ed) != 0) return 1;
   if (ed.base.length() == 0) copy_file(work, ed.base);
-  if (!ed.reuse_work_file) {
+  if (!run.reuse_work_file) {
     work.flush();
     record_owner(ed.prefix + "own", OwnerState::kReady, ed.base_name);
   }
   ed.show_message_format(msg::kDocumentName, {FmtArg::native(ed.base_name)});
   ed.show_message(ed.settings.read_only ? msg::kReadOnly : msg::kEditable);
   if (check_document_bytes(ed) != 0) return 1;
-  open_history(ed);
-  locate_position(ed.doc, ed.rules(), ed.remembered_position);
+  open_history(ed, run);
+  locate_position(ed.doc, ed.rules(), run.remembered_position);
   if (!ed.doc.scratch.open(ed.prefix + "tmp", "w+b") || !ed.doc.role.open(ed.prefix + "tmp.role")) {
     ed.show_message(msg::kCannotOpen);
     ed.loop.screen_mode = mode::kEnd;
@@ -491,15 +498,16 @@ int run_editor(Edition edition, int argc, char** argv, Keyboard& kbd, Console& c
   }
 
   bool started = open_guides_and_dictionaries(ed);
-  if (started && open_document(ed, argc, argv) != 0) started = false;
+  RunStart run;
+  if (started && open_document(ed, run, argc, argv) != 0) started = false;
 
   if (started) {
     choose_key_events(ed);
     for (;;) {
-      if (!screen_mode_loop(ed) || !end_of_loop(ed)) break;
+      if (!screen_mode_loop(ed) || !end_of_loop(ed, run)) break;
     }
   }
-  shutdown(ed);
+  shutdown(ed, run);
   lock.release();
   return 0;
 }

@@ -106,10 +106,8 @@ struct Editor {
   Document doc;
   Journal journal;  // the undo history of the work file
 
-  FileStream base;        // the BASE file, open for reading
-  std::string base_name;  // the document's file name
-  int32_t remembered_position = kBodyStart;
-  bool reuse_work_file = false;
+  FileStream base;                                  // the BASE file, open for reading
+  std::string base_name;                            // the document's file name
   std::array<char, kPatternSize> search_pattern{};  // cell codes, 0-terminated
   std::string input;                                // the shared input buffer: last typed line
   PositionMarks position_marks{};  // set on the output screen, used by the edit screen
