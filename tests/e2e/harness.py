@@ -65,6 +65,23 @@ def visible_parts(text):
     return [p for p in re.split(r"%-?\d*l?[dsxc]", text) if p.strip()]
 
 
+def lay_out_run(folder, bin_dir, files=None, settings=None):
+    """A run's folder: the ready program directory copied into bin_dir (the programs and their
+    data, nothing left by a run; kept where it is there already), the case's files in folder
+    and its settings file in the program directory."""
+    if not os.path.isdir(bin_dir):
+        os.makedirs(bin_dir)
+        for name in os.listdir(BIN_DIR):
+            if name in PROGRAM_FILES or name.endswith(".dic"):
+                shutil.copy2(os.path.join(BIN_DIR, name), bin_dir)
+    for name, data in (files or {}).items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    if settings is not None:
+        with open(os.path.join(bin_dir, "HAPTO.cfg"), "wb") as f:
+            f.write(settings)
+
+
 class Editor:
     """One editor process in its own tmux server and its own copy of the program directory."""
 
@@ -78,18 +95,7 @@ class Editor:
         self.tmp = keep_dir or tempfile.mkdtemp(prefix="hapto-e2e-")
         self.user = user
         self.bin = bin_dir or os.path.join(self.tmp, "bin")
-        if not os.path.isdir(self.bin):
-            # The ready program directory: the programs and their data, nothing left by a run.
-            os.makedirs(self.bin)
-            for name in os.listdir(BIN_DIR):
-                if name in PROGRAM_FILES or name.endswith(".dic"):
-                    shutil.copy2(os.path.join(BIN_DIR, name), self.bin)
-        for name, data in (files or {}).items():
-            with open(os.path.join(self.tmp, name), "wb") as f:
-                f.write(data)
-        if settings is not None:
-            with open(os.path.join(self.bin, "HAPTO.cfg"), "wb") as f:
-                f.write(settings)
+        lay_out_run(self.tmp, self.bin, files, settings)
         self.socket = "hapto-%d-%d" % (os.getpid(), id(self))
         self.program = program
         self.args = list(args)

@@ -17,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-from harness import BIN_DIR, PROGRAM_FILES, TIMEOUT
+from harness import TIMEOUT, lay_out_run
 
 ATSPI_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 ESPEAK_MODULE = "/usr/lib/speech-dispatcher-modules/sd_espeak-ng"
@@ -270,16 +270,8 @@ class ScreenReader:
         self.runs += 1
         self.work = os.path.join(self.tmp, "work%d" % self.runs)
         self.bin = os.path.join(self.work, "bin")
-        os.makedirs(self.bin)
-        for name in os.listdir(BIN_DIR):
-            if name in PROGRAM_FILES or name.endswith(".dic"):
-                shutil.copy2(os.path.join(BIN_DIR, name), self.bin)
-        for name, data in (files or {}).items():
-            with open(os.path.join(self.work, name), "wb") as f:
-                f.write(data)
-        if settings is not None:
-            with open(os.path.join(self.bin, "HAPTO.cfg"), "wb") as f:
-                f.write(settings)
+        os.makedirs(self.work)
+        lay_out_run(self.work, self.bin, files, settings)
         self.program, self.command = program, command
         argv = command or [os.path.join(self.bin, program)] + list(args)
         self.terminal = self._spawn(
