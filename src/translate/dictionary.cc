@@ -1,6 +1,7 @@
 #include "translate/dictionary.hh"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -13,6 +14,7 @@ constexpr size_t kMainSlots = 64;  // the code lookups look at this many slots, 
 constexpr size_t kKeyRecord = 3;
 constexpr size_t kZenRecord = 8;
 constexpr size_t kZenText = 4;
+static_assert(kZenText == 4, "apply_fullwidth checks the four bytes of a record's text");
 
 // Copies what fits into a table and ends it with a 0 byte; the rest of the table stays 0.
 template <size_t N>
@@ -96,16 +98,27 @@ uint8_t key_lookup(const Dictionaries& d, uint8_t key, int key_entry_mode,
 
 void apply_fullwidth(const Dictionaries& d, std::string& reading) {
   if (reading.empty()) return;
+  // The bytes the reading holds: a record with a byte it lacks cannot match, which passes over
+  // nearly every record on an ordinary line without a search. Renewed after a replacement.
+  std::array<bool, 256> holds{};
+  auto note_bytes = [&] {
+    holds.fill(false);
+    for (const char ch : reading) holds[static_cast<uint8_t>(ch)] = true;
+  };
+  note_bytes();
   for (size_t at = 0; at + kZenRecord <= d.zen.size(); at += kZenRecord) {
     const uint8_t* rec = d.zen.data() + at;
     if (rec[0] == 0) break;
     if (std::memchr(rec, 0, kZenText) != nullptr) return;
+    if (!(holds[rec[0]] && holds[rec[1]] && holds[rec[2]] && holds[rec[3]])) continue;
     const std::string_view search(reinterpret_cast<const char*>(rec), kZenText);
     const uint8_t* repl = rec + kZenText;
     size_t from = 0;
+    bool replaced = false;
     for (;;) {
       const size_t m = reading.find(search, from);
       if (m == std::string::npos) break;
+      replaced = true;
       size_t j = 0;
       while (j < kZenText && repl[j] != 0) {
         reading[m + j] = static_cast<char>(repl[j]);
@@ -119,6 +132,7 @@ void apply_fullwidth(const Dictionaries& d, std::string& reading) {
       from = m + kZenText;
     }
     if (reading.empty()) return;
+    if (replaced) note_bytes();
   }
 }
 
