@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hapto {
 
 namespace {
@@ -26,11 +30,23 @@ void fill_table(std::array<uint8_t, N>& table, std::string_view bytes) {
 
 // Byte offset of the first main record whose cell code is code, or -1.
 int find_code(const Dictionaries& d, uint8_t code) {
+#if defined(__SSE2__)
+  // Four records at a time: every cell of a reading comes here.
+  static_assert(kMainSlots * kMainRecord % 16 == 0 && kMainRecord == 4);
+  const __m128i want = _mm_set1_epi8(static_cast<char>(code));
+  for (size_t at = 0; at < kMainSlots * kMainRecord; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.main.data() + at));
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want))) & 0x2222u;
+    if (hits != 0) return static_cast<int>(at + static_cast<size_t>(__builtin_ctz(hits)) - 1);
+  }
+  return -1;
+#else
   for (size_t slot = 0; slot < kMainSlots; ++slot) {
     const size_t at = slot * kMainRecord;
     if (d.main[at + 1] == code) return static_cast<int>(at);
   }
   return -1;
+#endif
 }
 
 }  // namespace
