@@ -125,7 +125,7 @@ void apply_fullwidth(const Dictionaries& d, std::string& reading) {
   for (size_t at = 0; at + kZenRecord <= d.zen.size(); at += kZenRecord) {
     const uint8_t* rec = d.zen.data() + at;
     if (rec[0] == 0) break;
-    if (std::memchr(rec, 0, kZenText) != nullptr) return;
+    if (rec[1] == 0 || rec[2] == 0 || rec[3] == 0) return;  // a search text shorter than four
     if (!(holds[rec[0]] && holds[rec[1]] && holds[rec[2]] && holds[rec[3]])) continue;
     const std::string_view search(reinterpret_cast<const char*>(rec), kZenText);
     const uint8_t* repl = rec + kZenText;
