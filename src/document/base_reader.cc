@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hapto {
 
 namespace {
@@ -27,6 +31,17 @@ size_t cell_run(const char* p, size_t n) {
   constexpr uint64_t kHigh = 0x8080808080808080ull;
   constexpr uint64_t kSix = 0x4040404040404040ull;
   size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time first: a cell code plus 0x60 is a signed byte below -64, nothing else is.
+  const __m128i shift = _mm_set1_epi8(0x60);
+  const __m128i limit = _mm_set1_epi8(-64);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto good =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(limit, _mm_add_epi8(x, shift))));
+    if (good != 0xFFFF) return i + static_cast<size_t>(__builtin_ctz(~good));
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     uint64_t x;
     std::memcpy(&x, p + i, 8);

@@ -148,25 +148,55 @@ LineSurvey survey_each_cell(std::string_view c) {
 }
 
 #if defined(__SSE2__)
+// The blank, the five signs and the six prefixes, each sixteen times over.
+struct Lanes {
+  alignas(16) char code[12][16] = {};
+};
+
+constexpr Lanes make_lanes() {
+  Lanes l;
+  const char codes[12] = {kBlank,
+                          kNumberSign,
+                          kLetterSign,
+                          kQuotationOpen,
+                          kParenthesis,
+                          kConnector,
+                          kPrefixes[0].code,
+                          kPrefixes[1].code,
+                          kPrefixes[2].code,
+                          kPrefixes[3].code,
+                          kPrefixes[4].code,
+                          kPrefixes[5].code};
+  for (int k = 0; k < 12; ++k) {
+    for (int i = 0; i < 16; ++i) l.code[k][i] = codes[k];
+  }
+  return l;
+}
+
+alignas(16) constexpr Lanes kLanes = make_lanes();
+
 // The same survey sixteen cells at a time, for lines of up to 64 cells (nearly all): masks of
 // the blanks, the signs and the prefixes, then the table only for each prefix found.
 LineSurvey survey(std::string_view c) {
   const size_t n = c.size();
   if (n > 64) return survey_each_cell(c);
   uint64_t blanks = 0, signs = 0, prefixes = 0;
-  auto is = [](__m128i v, char code) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(code)); };
+  // The codes compared against, each in all sixteen lanes, loaded from memory rather than
+  // built anew for every line.
+  auto is = [](__m128i v, int code) {
+    return _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes.code[code])));
+  };
   // Masks of sixteen cells from v, whose first `skip` cells were counted already.
   auto add = [&](__m128i v, size_t at, unsigned skip) {
-    const __m128i s =
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(v, kNumberSign), is(v, kLetterSign)),
-                                  _mm_or_si128(is(v, kQuotationOpen), is(v, kParenthesis))),
-                     is(v, kConnector));
-    __m128i pre = is(v, kPrefixes[0].code);
-    for (int i = 1; i < 6; ++i) pre = _mm_or_si128(pre, is(v, kPrefixes[i].code));
+    const __m128i s = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(is(v, 1), is(v, 2)), _mm_or_si128(is(v, 3), is(v, 4))), is(v, 5));
+    const __m128i pre = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(is(v, 6), is(v, 7)), _mm_or_si128(is(v, 8), is(v, 9))),
+        _mm_or_si128(is(v, 10), is(v, 11)));
     auto bits = [&](__m128i m) {
       return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)) >> skip) << at;
     };
-    blanks |= bits(is(v, kBlank));
+    blanks |= bits(is(v, 0));
     signs |= bits(s);
     prefixes |= bits(pre);
   };
@@ -263,7 +293,7 @@ void Linter::add_line(const LineView& l) {
   check_blanks(c, lead, seen);
   if (in_quotation_ || seen.signs || seen.wrong_prefix) {
     check_cells(c, seen);
-  } else if (!c.empty() && prefix_of(c.back()) != nullptr) {
+  } else if (!c.empty() && (kSurvey.cell[static_cast<uint8_t>(c.back())] >> 2) != 0) {
     prefix_at(c, c.size() - 1);  // only its end can hold a slip
   }
   previous_blank_ = blank_line;
@@ -390,7 +420,7 @@ void Linter::check_cells(std::string_view c, const LineSurvey& seen) {
     }
   }
   // Else only the last cell can be a prefix left at the end, unless a run took it.
-  if (i < n && prefix_of(c[n - 1]) != nullptr) prefix_at(c, n - 1);
+  if (i < n && (kSurvey.cell[static_cast<uint8_t>(c[n - 1])] >> 2) != 0) prefix_at(c, n - 1);
 }
 
 // The sign at cell i; the index after what it took.
@@ -440,7 +470,8 @@ void Linter::walk_cells(std::string_view c, size_t i, bool prefixes) {
     last_free = i + 1 == n;
     ++i;
   }
-  if (!prefixes && last_free && prefix_of(c[n - 1]) != nullptr) prefix_at(c, n - 1);
+  if (!prefixes && last_free && (kSurvey.cell[static_cast<uint8_t>(c[n - 1])] >> 2) != 0)
+    prefix_at(c, n - 1);
 }
 
 // A number: the sign, one optional dot 3, digits with dot 3 or dot 2 between two of them; then
@@ -544,6 +575,7 @@ void Linter::corner_at(std::string_view c, size_t i) {
 }
 
 void Linter::take_ready(std::vector<LintFinding>& out) {
+  if (pending_.empty()) return;  // most lines: nothing found, nothing waiting
   std::sort(pending_.begin() + static_cast<std::ptrdiff_t>(sorted_), pending_.end());
   std::inplace_merge(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(sorted_),
                      pending_.end());

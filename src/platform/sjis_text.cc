@@ -7,9 +7,24 @@
 
 namespace hapto {
 
-std::string sjis_to_utf8(std::string_view sjis) {
+namespace {
+
+// One converter a thread, opened at its first use: opening one costs far more than converting
+// a line, and the tools convert every line they print.
+struct SjisToUtf8 {
   iconv_t cd = iconv_open("UTF-8", "CP932");
+  ~SjisToUtf8() {
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+};
+
+}  // namespace
+
+std::string sjis_to_utf8(std::string_view sjis) {
+  thread_local SjisToUtf8 converter;
+  iconv_t cd = converter.cd;
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(sjis);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
   std::string out;
   std::string in(sjis);
   char* src = in.data();
@@ -26,7 +41,6 @@ std::string sjis_to_utf8(std::string_view sjis) {
       --left;
     }
   }
-  iconv_close(cd);
   return out;
 }
 

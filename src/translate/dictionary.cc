@@ -1,8 +1,13 @@
 #include "translate/dictionary.hh"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace hapto {
 
@@ -13,6 +18,7 @@ constexpr size_t kMainSlots = 64;  // the code lookups look at this many slots, 
 constexpr size_t kKeyRecord = 3;
 constexpr size_t kZenRecord = 8;
 constexpr size_t kZenText = 4;
+static_assert(kZenText == 4, "apply_fullwidth checks the four bytes of a record's text");
 
 // Copies what fits into a table and ends it with a 0 byte; the rest of the table stays 0.
 template <size_t N>
@@ -24,11 +30,23 @@ void fill_table(std::array<uint8_t, N>& table, std::string_view bytes) {
 
 // Byte offset of the first main record whose cell code is code, or -1.
 int find_code(const Dictionaries& d, uint8_t code) {
+#if defined(__SSE2__)
+  // Four records at a time: every cell of a reading comes here.
+  static_assert(kMainSlots * kMainRecord % 16 == 0 && kMainRecord == 4);
+  const __m128i want = _mm_set1_epi8(static_cast<char>(code));
+  for (size_t at = 0; at < kMainSlots * kMainRecord; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.main.data() + at));
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want))) & 0x2222u;
+    if (hits != 0) return static_cast<int>(at + static_cast<size_t>(__builtin_ctz(hits)) - 1);
+  }
+  return -1;
+#else
   for (size_t slot = 0; slot < kMainSlots; ++slot) {
     const size_t at = slot * kMainRecord;
     if (d.main[at + 1] == code) return static_cast<int>(at);
   }
   return -1;
+#endif
 }
 
 }  // namespace
@@ -96,16 +114,27 @@ uint8_t key_lookup(const Dictionaries& d, uint8_t key, int key_entry_mode,
 
 void apply_fullwidth(const Dictionaries& d, std::string& reading) {
   if (reading.empty()) return;
+  // The bytes the reading holds: a record with a byte it lacks cannot match, which passes over
+  // nearly every record on an ordinary line without a search. Renewed after a replacement.
+  std::array<bool, 256> holds{};
+  auto note_bytes = [&] {
+    holds.fill(false);
+    for (const char ch : reading) holds[static_cast<uint8_t>(ch)] = true;
+  };
+  note_bytes();
   for (size_t at = 0; at + kZenRecord <= d.zen.size(); at += kZenRecord) {
     const uint8_t* rec = d.zen.data() + at;
     if (rec[0] == 0) break;
-    if (std::memchr(rec, 0, kZenText) != nullptr) return;
+    if (rec[1] == 0 || rec[2] == 0 || rec[3] == 0) return;  // a search text shorter than four
+    if (!(holds[rec[0]] && holds[rec[1]] && holds[rec[2]] && holds[rec[3]])) continue;
     const std::string_view search(reinterpret_cast<const char*>(rec), kZenText);
     const uint8_t* repl = rec + kZenText;
     size_t from = 0;
+    bool replaced = false;
     for (;;) {
       const size_t m = reading.find(search, from);
       if (m == std::string::npos) break;
+      replaced = true;
       size_t j = 0;
       while (j < kZenText && repl[j] != 0) {
         reading[m + j] = static_cast<char>(repl[j]);
@@ -119,6 +148,7 @@ void apply_fullwidth(const Dictionaries& d, std::string& reading) {
       from = m + kZenText;
     }
     if (reading.empty()) return;
+    if (replaced) note_bytes();
   }
 }
 
