@@ -81,6 +81,12 @@ bool sjis_text_to_utf8(std::string_view sjis, std::string& utf8, int& bad_line) 
 
 std::u32string decode_utf8(std::string_view text) {
   std::u32string out;
+  decode_utf8(text, out);
+  return out;
+}
+
+void decode_utf8(std::string_view text, std::u32string& out) {
+  out.clear();
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     size_t n = utf8_length(text, i);
@@ -94,7 +100,6 @@ std::u32string decode_utf8(std::string_view text) {
     out += static_cast<char32_t>(v);
     i += n;
   }
-  return out;
 }
 
 void append_utf8(std::string& out, char32_t c) {

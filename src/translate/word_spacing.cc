@@ -126,10 +126,13 @@ char32_t last_kana(std::u32string_view t) {
 std::vector<SpacedWord> spaced_words(std::vector<Morpheme> ms) {
   join_numbers(ms);
   std::vector<SpacedWord> out;
+  out.reserve(ms.size());
+  // Two buffers, swapped from word to word, keep their room: no allocation per word here.
   std::u32string prev_text;
+  std::u32string text;
   const Morpheme* prev = nullptr;
   for (const Morpheme& m : ms) {
-    std::u32string text = written_kana(m, out.empty() ? 0 : last_kana(out.back().text));
+    written_kana(m, out.empty() ? 0 : last_kana(out.back().text), text);
     if (text.empty()) continue;
     if (prev != nullptr && joins({prev, &prev_text}, {&m, &text})) {
       out.back().text += text;
@@ -137,7 +140,7 @@ std::vector<SpacedWord> spaced_words(std::vector<Morpheme> ms) {
       out.push_back({text, out.empty() ? 0 : 1});
     }
     prev = &m;
-    prev_text = std::move(text);
+    prev_text.swap(text);
   }
   space_punctuation(out);
   return out;
