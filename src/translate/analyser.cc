@@ -72,9 +72,7 @@ class MecabAnalyser : public Analyser {
     m_.model_destroy(model_);
   }
 
-  std::vector<Morpheme> analyse(std::string_view line) override {
-    std::vector<Morpheme> out;
-    out.reserve(line.size() / 4);
+  void analyse(std::string_view line, std::vector<Morpheme>& out) override {
     for (const mecab_node_t* n = parse(line); n != nullptr; n = n->next) {
       if (n->stat == MECAB_BOS_NODE || n->stat == MECAB_EOS_NODE) continue;
       // Filled where it stands: no Morpheme is made and then moved.
@@ -83,7 +81,6 @@ class MecabAnalyser : public Analyser {
                    m);
       m.blank_before = n->rlength > n->length;
     }
-    return out;
   }
 
   size_t count_words(std::string_view line) override {
