@@ -15,6 +15,7 @@ void LineLayout::end_line(std::string& line) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
   lines_.push_back(std::move(line));
   line.clear();
+  line.reserve(static_cast<size_t>(format_.line_width));  // one allocation for the next line
 }
 
 void LineLayout::put_long_word(const WordCells& w, std::string& line) {
@@ -70,6 +71,19 @@ std::vector<std::vector<std::string>> LineLayout::pages() const {
     if (out.back().size() == static_cast<size_t>(format_.lines_per_page)) out.emplace_back();
     out.back().push_back(l);
   }
+  return out;
+}
+
+std::vector<std::vector<std::string>> LineLayout::take_pages() {
+  std::vector<std::vector<std::string>> out(1);
+  const size_t lpp = static_cast<size_t>(format_.lines_per_page);
+  out.reserve(lines_.size() / lpp + 1);
+  for (std::string& l : lines_) {
+    if (out.back().size() == lpp) out.emplace_back();
+    if (out.back().empty()) out.back().reserve(lpp);
+    out.back().push_back(std::move(l));
+  }
+  lines_.clear();
   return out;
 }
 

@@ -76,8 +76,13 @@ void PrintTranslator::translate(std::string_view utf8, bool kana, const LayoutFo
       spaced_words(morphemes_, words_);
     }
     const std::vector<SpacedWord>& words = words_;
-    laid.clear();
-    for (const SpacedWord& w : words) laid.push_back({cells_of_word(w.text), w.blanks_before});
+    // The laid words of the line before are written over: their cells keep their room.
+    if (laid.size() > words.size()) laid.resize(words.size());
+    while (laid.size() < words.size()) laid.emplace_back();
+    for (size_t i = 0; i < words.size(); ++i) {
+      cells_of_word(words[i].text, laid[i].cells);
+      laid[i].blanks_before = words[i].blanks_before;
+    }
     word_lines.clear();
     layout.paragraph(laid, word_lines);
     for (size_t i = 0; i < laid.size(); ++i) {
@@ -88,7 +93,7 @@ void PrintTranslator::translate(std::string_view utf8, bool kana, const LayoutFo
     }
     if (utf8.empty()) break;
   }
-  out.pages = layout.pages();
+  out.pages = layout.take_pages();
 }
 
 bool PrintTranslator::translate_print(std::string_view utf8, const LayoutFormat& f,
