@@ -15,7 +15,6 @@ void LineLayout::end_line(std::string& line) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
   lines_.push_back(std::move(line));
   line.clear();
-  line.reserve(static_cast<size_t>(format_.line_width));  // one allocation for the next line
 }
 
 void LineLayout::put_long_word(const WordCells& w, std::string& line) {
@@ -55,6 +54,7 @@ void LineLayout::paragraph(const std::vector<LaidWord>& words, std::vector<int>&
       }
     }
     word_lines.push_back(static_cast<int>(lines_.size()));
+    if (line.capacity() < width) line.reserve(width);  // one allocation a line
     if (line.size() + n <= width) {
       line += w.cells.cells;
     } else {
