@@ -72,16 +72,15 @@ class MecabAnalyser : public Analyser {
     m_.model_destroy(model_);
   }
 
-  std::vector<Morpheme> analyse(std::string_view line) override {
-    std::vector<Morpheme> out;
-    out.reserve(line.size() / 4);
+  void analyse(std::string_view line, std::vector<Morpheme>& out) override {
     for (const mecab_node_t* n = parse(line); n != nullptr; n = n->next) {
       if (n->stat == MECAB_BOS_NODE || n->stat == MECAB_EOS_NODE) continue;
-      out.push_back(morpheme_of(std::string_view(n->surface, n->length),
-                                n->feature != nullptr ? n->feature : ""));
-      out.back().blank_before = n->rlength > n->length;
+      // Filled where it stands: no Morpheme is made and then moved.
+      Morpheme& m = out.emplace_back();
+      reader_.read(std::string_view(n->surface, n->length), n->feature != nullptr ? n->feature : "",
+                   m);
+      m.blank_before = n->rlength > n->length;
     }
-    return out;
   }
 
   size_t count_words(std::string_view line) override {
@@ -115,6 +114,7 @@ class MecabAnalyser : public Analyser {
   mecab_model_t* model_;
   mecab_t* tagger_;
   mecab_lattice_t* lattice_;
+  MorphemeReader reader_;
 };
 #endif
 

@@ -22,8 +22,9 @@ class Analyser {
   static bool built_in();
 
   virtual ~Analyser() = default;
-  // The words of one line of UTF-8 text, in order; the blanks between them are not words.
-  virtual std::vector<Morpheme> analyse(std::string_view line) = 0;
+  // The words of one line of UTF-8 text, in order, added to out; the blanks between them are
+  // not words. out keeps its room from line to line.
+  virtual void analyse(std::string_view line, std::vector<Morpheme>& out) = 0;
   // Only the analysis, for measuring the analyser alone: the number of words.
   virtual size_t count_words(std::string_view line) = 0;
   // MeCab's own text output for the line (a word a line, with its features), for measuring

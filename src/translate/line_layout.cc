@@ -54,6 +54,7 @@ void LineLayout::paragraph(const std::vector<LaidWord>& words, std::vector<int>&
       }
     }
     word_lines.push_back(static_cast<int>(lines_.size()));
+    if (line.capacity() < width) line.reserve(width);  // one allocation a line
     if (line.size() + n <= width) {
       line += w.cells.cells;
     } else {
@@ -70,6 +71,19 @@ std::vector<std::vector<std::string>> LineLayout::pages() const {
     if (out.back().size() == static_cast<size_t>(format_.lines_per_page)) out.emplace_back();
     out.back().push_back(l);
   }
+  return out;
+}
+
+std::vector<std::vector<std::string>> LineLayout::take_pages() {
+  std::vector<std::vector<std::string>> out(1);
+  const size_t lpp = static_cast<size_t>(format_.lines_per_page);
+  out.reserve(lines_.size() / lpp + 1);
+  for (std::string& l : lines_) {
+    if (out.back().size() == lpp) out.emplace_back();
+    if (out.back().empty()) out.back().reserve(lpp);
+    out.back().push_back(std::move(l));
+  }
+  lines_.clear();
   return out;
 }
 

@@ -31,6 +31,8 @@ class LineLayout {
   void paragraph(const std::vector<LaidWord>& words, std::vector<int>& word_lines);
   // The lines so far grouped into pages of lines_per_page lines (at least one page).
   std::vector<std::vector<std::string>> pages() const;
+  // The same, the lines moved out rather than copied: the layout is empty after.
+  std::vector<std::vector<std::string>> take_pages();
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:

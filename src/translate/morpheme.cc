@@ -1,6 +1,8 @@
 #include "translate/morpheme.hh"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace hapto {
 
@@ -38,9 +40,9 @@ Fields split_feature(std::string_view f) {
   return out;
 }
 
-std::string field(const Fields& f, size_t i) {
-  if (i >= f.size() || f[i] == "*") return std::string();
-  return std::string(f[i]);
+void assign_field(std::string& to, const Fields& f, size_t i) {
+  if (i >= f.size() || f[i] == "*") return;
+  to.assign(f[i]);
 }
 
 WordClass ipadic_noun(std::string_view pos1, std::string_view base) {
@@ -118,17 +120,53 @@ bool is_verb_class(WordClass c) {
 // (こんにちは), the dictionary form of a verb (する, 思う).
 Morpheme morpheme_of(std::string_view surface, std::string_view feature) {
   Morpheme m;
-  m.surface = std::string(surface);
+  morpheme_of(surface, feature, m);
+  return m;
+}
+
+void morpheme_of(std::string_view surface, std::string_view feature, Morpheme& m) {
+  m.surface.assign(surface);
+  m.reading.clear();
+  m.pronunciation.clear();
+  m.base.clear();
+  m.word_class = WordClass::kUnknown;
+  m.blank_before = false;
+  m.as_written = false;
   const Fields f = split_feature(feature);
-  if (f.empty()) return m;
+  if (f.empty()) return;
   const bool unidic = f.size() >= 21;
   m.word_class = unidic ? unidic_class(f) : ipadic_class(f);
-  m.reading = field(f, unidic ? 20 : 7);
+  assign_field(m.reading, f, unidic ? 20 : 7);
   if (ends_with(m.reading, "ハ") || ends_with(m.reading, "ヘ")) {
-    m.pronunciation = field(f, unidic ? 9 : 8);
+    assign_field(m.pronunciation, f, unidic ? 9 : 8);
   }
-  if (is_verb_class(m.word_class)) m.base = field(f, unidic ? 10 : 6);
-  return m;
+  if (is_verb_class(m.word_class)) assign_field(m.base, f, unidic ? 10 : 6);
+}
+
+namespace {
+constexpr unsigned kKnownBits = 12;  // 4096 feature texts remembered
+}  // namespace
+
+MorphemeReader::MorphemeReader() : known_(size_t{1} << kKnownBits) {}
+
+void MorphemeReader::read(std::string_view surface, const char* feature, Morpheme& m) {
+  // A dictionary's feature text stays at one address, so the address places it; the text
+  // itself decides whether it is the one kept there.
+  const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(feature));
+  const size_t slot = static_cast<size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - kKnownBits));
+  Known& k = known_[slot];
+  if (!k.used || std::strcmp(k.feature.c_str(), feature) != 0) {
+    k.feature.assign(feature);
+    morpheme_of(std::string_view(), k.feature, k.morpheme);
+    k.used = true;
+  }
+  m.surface.assign(surface);
+  m.reading.assign(k.morpheme.reading);
+  m.word_class = k.morpheme.word_class;
+  m.pronunciation.assign(k.morpheme.pronunciation);
+  m.base.assign(k.morpheme.base);
+  m.blank_before = false;
+  m.as_written = false;
 }
 
 }  // namespace hapto

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hapto {
 
@@ -45,5 +46,25 @@ struct Morpheme {
 // The morpheme's class and readings from the analyser's feature text (CSV). Knows the field
 // layouts of IPADIC (9 fields, 7 for unknown words) and UniDic (29 fields, 6 for unknown words).
 Morpheme morpheme_of(std::string_view surface, std::string_view feature);
+// The same into m (every field set), whose strings keep their room.
+void morpheme_of(std::string_view surface, std::string_view feature, Morpheme& m);
+
+// Reads the analyser's words into Morphemes, keeping what it made of the feature texts met
+// lately: a text uses few words many times, and a word met again is then neither split again
+// nor looked at beyond one comparison of its feature text.
+class MorphemeReader {
+ public:
+  MorphemeReader();
+  // As morpheme_of; feature is the analyser's text, ended by a 0 byte.
+  void read(std::string_view surface, const char* feature, Morpheme& m);
+
+ private:
+  struct Known {
+    std::string feature;
+    Morpheme morpheme;  // its surface unused
+    bool used = false;
+  };
+  std::vector<Known> known_;
+};
 
 }  // namespace hapto

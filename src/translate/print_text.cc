@@ -81,8 +81,30 @@ bool sjis_text_to_utf8(std::string_view sjis, std::string& utf8, int& bad_line) 
 
 std::u32string decode_utf8(std::string_view text) {
   std::u32string out;
+  decode_utf8(text, out);
+  return out;
+}
+
+void decode_utf8(std::string_view text, std::u32string& out) {
+  out.clear();
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
+    // Kana and kanji first: three bytes whose lead byte admits no overlong form or surrogate.
+    const auto c = static_cast<uint8_t>(text[i]);
+    if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) && i + 2 < text.size()) {
+      const auto c1 = static_cast<uint8_t>(text[i + 1]);
+      const auto c2 = static_cast<uint8_t>(text[i + 2]);
+      if ((c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80) {
+        out += static_cast<char32_t>((c & 0x0F) << 12 | (c1 & 0x3F) << 6 | (c2 & 0x3F));
+        i += 3;
+        continue;
+      }
+    }
+    if (c < 0x80) {
+      out += static_cast<char32_t>(c);
+      ++i;
+      continue;
+    }
     size_t n = utf8_length(text, i);
     if (n == 0) {
       out += U'\uFFFD';
@@ -94,7 +116,6 @@ std::u32string decode_utf8(std::string_view text) {
     out += static_cast<char32_t>(v);
     i += n;
   }
-  return out;
 }
 
 void append_utf8(std::string& out, char32_t c) {

@@ -16,6 +16,8 @@ bool sjis_text_to_utf8(std::string_view sjis, std::string& utf8, int& bad_line);
 
 // UTF-8 (already checked) as code points, and back.
 std::u32string decode_utf8(std::string_view text);
+// The same into out, whose room is reused (no allocation once it is large enough).
+void decode_utf8(std::string_view text, std::u32string& out);
 void append_utf8(std::string& out, char32_t c);
 std::string encode_utf8(std::u32string_view text);
 

@@ -20,11 +20,15 @@ bool PrintTranslator::load_analyser() {
   return analyser_ != nullptr;
 }
 
-// The analyser's words of a line, with the user dictionary's words cut out first so that they
-// keep their own reading whatever the analyser would make of them.
-std::vector<Morpheme> PrintTranslator::analyse(std::string_view line) {
-  if (user_.empty()) return analyser_->analyse(line);
-  std::vector<Morpheme> out;
+// The analyser's words of a line into morphemes_, with the user dictionary's words cut out
+// first so that they keep their own reading whatever the analyser would make of them.
+void PrintTranslator::analyse(std::string_view line) {
+  std::vector<Morpheme>& out = morphemes_;
+  out.clear();
+  if (user_.empty()) {
+    analyser_->analyse(line, out);
+    return;
+  }
   size_t start = 0;
   size_t pos = 0;
   while (pos < line.size()) {
@@ -35,8 +39,7 @@ std::vector<Morpheme> PrintTranslator::analyse(std::string_view line) {
       while (pos < line.size() && (static_cast<unsigned char>(line[pos]) & 0xC0) == 0x80) ++pos;
       continue;
     }
-    std::vector<Morpheme> before = analyser_->analyse(line.substr(start, pos - start));
-    out.insert(out.end(), before.begin(), before.end());
+    analyser_->analyse(line.substr(start, pos - start), out);
     Morpheme m;
     m.surface = std::string(line.substr(pos, n));
     m.reading = *reading;
@@ -47,9 +50,7 @@ std::vector<Morpheme> PrintTranslator::analyse(std::string_view line) {
     pos += n;
     start = pos;
   }
-  std::vector<Morpheme> rest = analyser_->analyse(line.substr(start));
-  out.insert(out.end(), rest.begin(), rest.end());
-  return out;
+  analyser_->analyse(line.substr(start), out);
 }
 
 void PrintTranslator::translate(std::string_view utf8, bool kana, const LayoutFormat& f,
@@ -68,10 +69,20 @@ void PrintTranslator::translate(std::string_view utf8, bool kana, const LayoutFo
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     pos = end + 1;
     ++text_line;
-    const std::vector<SpacedWord> words =
-        kana ? kana_words(decode_utf8(line)) : spaced_words(analyse(line));
-    laid.clear();
-    for (const SpacedWord& w : words) laid.push_back({cells_of_word(w.text), w.blanks_before});
+    if (kana) {
+      words_ = kana_words(decode_utf8(line));
+    } else {
+      analyse(line);
+      spaced_words(morphemes_, words_);
+    }
+    const std::vector<SpacedWord>& words = words_;
+    // The laid words of the line before are written over: their cells keep their room.
+    if (laid.size() > words.size()) laid.resize(words.size());
+    while (laid.size() < words.size()) laid.emplace_back();
+    for (size_t i = 0; i < words.size(); ++i) {
+      cells_of_word(words[i].text, laid[i].cells);
+      laid[i].blanks_before = words[i].blanks_before;
+    }
     word_lines.clear();
     layout.paragraph(laid, word_lines);
     for (size_t i = 0; i < laid.size(); ++i) {
@@ -82,7 +93,7 @@ void PrintTranslator::translate(std::string_view utf8, bool kana, const LayoutFo
     }
     if (utf8.empty()) break;
   }
-  out.pages = layout.pages();
+  out.pages = layout.take_pages();
 }
 
 bool PrintTranslator::translate_print(std::string_view utf8, const LayoutFormat& f,
@@ -102,8 +113,13 @@ bool PrintTranslator::translate_sentence(std::string_view utf8, bool kana, std::
   cells.clear();
   missing.clear();
   if (!kana && !load_analyser()) return false;
-  const std::vector<SpacedWord> words =
-      kana ? kana_words(decode_utf8(utf8)) : spaced_words(analyse(utf8));
+  if (kana) {
+    words_ = kana_words(decode_utf8(utf8));
+  } else {
+    analyse(utf8);
+    spaced_words(morphemes_, words_);
+  }
+  const std::vector<SpacedWord>& words = words_;
   for (const SpacedWord& w : words) {
     WordCells c = cells_of_word(w.text);
     if (!cells.empty() && !c.cells.empty()) cells.append(static_cast<size_t>(w.blanks_before), ' ');

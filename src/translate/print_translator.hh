@@ -7,6 +7,7 @@
 #include "translate/analyser.hh"
 #include "translate/line_layout.hh"
 #include "translate/user_dictionary.hh"
+#include "translate/word_spacing.hh"
 
 namespace hapto {
 
@@ -52,7 +53,10 @@ class PrintTranslator {
                           std::u32string& missing);
 
  private:
-  std::vector<Morpheme> analyse(std::string_view line);
+  void analyse(std::string_view line);
+  // The words of the line last translated: kept from line to line for their room.
+  std::vector<Morpheme> morphemes_;
+  std::vector<SpacedWord> words_;
   void translate(std::string_view utf8, bool kana, const LayoutFormat& f, Translation& out);
 
   std::vector<std::string> options_;

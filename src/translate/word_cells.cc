@@ -54,9 +54,13 @@ const char* symbol_cells(char32_t c) {
 
 class WordWriter {
  public:
-  explicit WordWriter(std::u32string_view w) : w_(w) {}
+  WordWriter(std::u32string_view w, WordCells& out) : w_(w), out_(out) {
+    out_.cells.clear();
+    out_.breaks.clear();
+    out_.missing.clear();
+  }
 
-  WordCells run() {
+  void run() {
     out_.cells.reserve(w_.size() + 4);
     out_.breaks.reserve(w_.size() + 4);
     while (i_ < w_.size()) {
@@ -75,7 +79,6 @@ class WordWriter {
         ++i_;
       }
     }
-    return std::move(out_);
   }
 
  private:
@@ -146,7 +149,7 @@ class WordWriter {
 
   std::u32string_view w_;
   size_t i_ = 0;
-  WordCells out_;
+  WordCells& out_;
 };
 
 }  // namespace
@@ -172,7 +175,13 @@ int blanks_after(char32_t c) {
 }
 
 WordCells cells_of_word(std::u32string_view word) {
-  return WordWriter(word).run();
+  WordCells out;
+  WordWriter(word, out).run();
+  return out;
+}
+
+void cells_of_word(std::u32string_view word, WordCells& out) {
+  WordWriter(word, out).run();
 }
 
 }  // namespace hapto

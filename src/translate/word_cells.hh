@@ -20,6 +20,8 @@ struct WordCells {
 };
 
 WordCells cells_of_word(std::u32string_view word);
+// The same into out, whose strings keep their room.
+void cells_of_word(std::u32string_view word, WordCells& out);
 
 // The character with full-width ASCII forms (Ａ, １, ？) made ASCII; others stay.
 char32_t narrow(char32_t c);

@@ -124,23 +124,35 @@ char32_t last_kana(std::u32string_view t) {
 }  // namespace
 
 std::vector<SpacedWord> spaced_words(std::vector<Morpheme> ms) {
-  join_numbers(ms);
   std::vector<SpacedWord> out;
-  std::u32string prev_text;
+  spaced_words(ms, out);
+  return out;
+}
+
+void spaced_words(std::vector<Morpheme>& ms, std::vector<SpacedWord>& out) {
+  join_numbers(ms);
+  // The words already in out are written over, not made again: their text keeps its room.
+  size_t used = 0;
+  // Two buffers, swapped from word to word, keep their room: no allocation per word here.
+  thread_local std::u32string prev_text;
+  thread_local std::u32string text;
   const Morpheme* prev = nullptr;
   for (const Morpheme& m : ms) {
-    std::u32string text = written_kana(m, out.empty() ? 0 : last_kana(out.back().text));
+    written_kana(m, used == 0 ? 0 : last_kana(out[used - 1].text), text);
     if (text.empty()) continue;
     if (prev != nullptr && joins({prev, &prev_text}, {&m, &text})) {
-      out.back().text += text;
+      out[used - 1].text += text;
     } else {
-      out.push_back({text, out.empty() ? 0 : 1});
+      if (used == out.size()) out.emplace_back();
+      out[used].text.assign(text);
+      out[used].blanks_before = used == 0 ? 0 : 1;
+      ++used;
     }
     prev = &m;
-    prev_text = std::move(text);
+    prev_text.swap(text);
   }
+  out.resize(used);
   space_punctuation(out);
-  return out;
 }
 
 std::vector<SpacedWord> kana_words(std::u32string_view line) {

@@ -19,6 +19,9 @@ struct SpacedWord {
 // morae, する joined to the noun it makes a verb of. Works on the analyser's words, not on its
 // spacing.
 std::vector<SpacedWord> spaced_words(std::vector<Morpheme> morphemes);
+// The same into out, whose words keep their room from line to line; morphemes is changed
+// (numbers cut by the analyser are joined).
+void spaced_words(std::vector<Morpheme>& morphemes, std::vector<SpacedWord>& out);
 
 // Kana already written as braille writes it: the words between blanks, every blank kept
 // (blanks at the start of the line are left to the paragraph's indent).

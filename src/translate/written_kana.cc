@@ -21,9 +21,12 @@ bool all_katakana(std::u32string_view s) {
   return !s.empty();
 }
 
+bool ends_with(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
 bool ends_with_u(std::string_view s) {
-  constexpr std::string_view kU = "う";
-  return s.size() >= kU.size() && s.substr(s.size() - kU.size()) == kU;
+  return ends_with(s, "う");
 }
 
 bool is_verb(WordClass c) {
@@ -57,22 +60,33 @@ void lengthen(const Morpheme& m, std::u32string& k, char32_t previous) {
 }  // namespace
 
 std::u32string written_kana(const Morpheme& m, char32_t previous) {
-  const std::u32string surface = decode_utf8(m.surface);
-  if (keeps_print_form(m, surface)) return surface;
-  std::u32string k = decode_utf8(m.reading);
-  for (char32_t& c : k) c = to_hiragana(c);
-  if (m.as_written) return k;
-  if (m.word_class == WordClass::kParticle && (m.surface == "は" || m.surface == "へ")) {
-    return m.surface == "は" ? U"わ" : U"え";
+  std::u32string k;
+  written_kana(m, previous, k);
+  return k;
+}
+
+void written_kana(const Morpheme& m, char32_t previous, std::u32string& k) {
+  // Kept from word to word so that the print form is decoded without an allocation.
+  thread_local std::u32string surface;
+  decode_utf8(m.surface, surface);
+  if (keeps_print_form(m, surface)) {
+    k.assign(surface);
+    return;
   }
-  // こんにちは: the dictionary reads a final は as ワ.
+  decode_utf8(m.reading, k);
+  for (char32_t& c : k) c = to_hiragana(c);
+  if (m.as_written) return;
+  if (m.word_class == WordClass::kParticle && (m.surface == "は" || m.surface == "へ")) {
+    k.assign(m.surface == "は" ? U"わ" : U"え");
+    return;
+  }
+  // こんにちは: the dictionary reads a final は as ワ (only its last kana matters).
   if (!k.empty() && (k.back() == U'は' || k.back() == U'へ') && !m.pronunciation.empty()) {
-    const std::u32string p = decode_utf8(m.pronunciation);
-    if (k.back() == U'は' && p.back() == U'ワ') k.back() = U'わ';
-    if (k.back() == U'へ' && p.back() == U'エ') k.back() = U'え';
+    const std::string_view p = m.pronunciation;
+    if (k.back() == U'は' && ends_with(p, "ワ")) k.back() = U'わ';
+    if (k.back() == U'へ' && ends_with(p, "エ")) k.back() = U'え';
   }
   if (!all_katakana(surface)) lengthen(m, k, previous);
-  return k;
 }
 
 }  // namespace hapto

@@ -11,5 +11,7 @@ namespace hapto {
 // printed; a kanji without a reading stays too, for the caller to report. previous is the
 // last kana written before the word (an auxiliary う lengthens it), 0 for none.
 std::u32string written_kana(const Morpheme& m, char32_t previous);
+// The same into out, whose room is reused: what runs for every word of a text.
+void written_kana(const Morpheme& m, char32_t previous, std::u32string& out);
 
 }  // namespace hapto
