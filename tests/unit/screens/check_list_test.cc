@@ -5,6 +5,7 @@
 #include <string>
 
 #include "screens/output_screen.hh"
+#include "support/device_editor.hh"
 #include "support/editor_fixture.hh"
 #include "support/recording_display.hh"
 
@@ -125,23 +126,10 @@ TEST_F(CheckList, NothingFoundAndKeysThatLeave) {
 
 // The device edition shows each finding as a guide with its place in braille digits.
 TEST(CheckListDevice, GuidesCarryThePlace) {
-  test::TempDir tmp;
-  ASSERT_TRUE(tmp.ok());
-  const std::string guides = std::string(504, ' ') + "00013218\r\n" +
-                             "-#99\r\n$$6\r\nOUT\r\n$$55\r\nF\r\n$$56\r\nNONE\r\n$$57\r\nLAST\r\n";
-  ASSERT_TRUE(test::write_file(tmp.path("HAPTO.gdc"), guides));
-  test::ScriptKeyboard kbd;
-  test::RecordingConsole con;
-  test::SteppingClock clock;
-  test::RecordingDisplay display;
-  Editor ed{Edition::kDevice, kbd, con, clock, display};
-  ASSERT_TRUE(ed.gdc.open(tmp.path("HAPTO.gdc")));
-  ASSERT_EQ(display.open(), 0);
-  ASSERT_TRUE(
-      test::write_file(tmp.path("HAPTO.tnj"), std::string(504, ' ') + "00013218\r\n" + kThree));
-  ASSERT_TRUE(ed.doc.work.open(tmp.path("HAPTO.tnj"), "r+b"));
-  ASSERT_TRUE(ed.doc.scratch.open(tmp.path("HAPTO.tmp"), "w+b"));
-  ed.doc.work.seek(kBodyStart);
+  test::DeviceEditor d("-#99\r\n$$6\r\nOUT\r\n$$55\r\nF\r\n$$56\r\nNONE\r\n$$57\r\nLAST\r\n",
+                       kThree);
+  Editor& ed = d.ed;
+  test::ScriptKeyboard& kbd = d.kbd;
   struct Case {
     std::string keys;
     const char* guide;

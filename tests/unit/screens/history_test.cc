@@ -7,6 +7,7 @@
 
 #include "app/program.hh"
 #include "screens/output_screen.hh"
+#include "support/device_editor.hh"
 #include "support/editor_fixture.hh"
 #include "support/recording_display.hh"
 
@@ -105,24 +106,11 @@ TEST_F(History, AStepAfterUndoDropsRedoOnTheEditScreen) {
 
 // The braille display shows what was taken back and where, once the line is on it again.
 TEST(HistoryDevice, TheDisplayShowsAGuideWithThePlace) {
-  test::TempDir tmp;
-  ASSERT_TRUE(tmp.ok());
-  const std::string guides = std::string(504, ' ') + "00013218\r\n" +
-                             "-#99\r\n$$33\r\nUNDO\r\n$$34\r\nREDO\r\n$$35\r\nNONE\r\n";
-  ASSERT_TRUE(test::write_file(tmp.path("HAPTO.gdc"), guides));
-  test::ScriptKeyboard kbd;
-  test::RecordingConsole con;
-  test::SteppingClock clock;
-  test::RecordingDisplay display;
-  Editor ed{Edition::kDevice, kbd, con, clock, display};
-  ASSERT_TRUE(ed.gdc.open(tmp.path("HAPTO.gdc")));
-  ASSERT_EQ(display.open(), 0);
-  ASSERT_TRUE(test::write_file(tmp.path("HAPTO.tnj"),
-                               std::string(504, ' ') + "00013218\r\n" + "AB\r\nCD\r\n"));
-  ASSERT_TRUE(ed.doc.work.open(tmp.path("HAPTO.tnj"), "r+b"));
-  ASSERT_TRUE(ed.doc.scratch.open(tmp.path("HAPTO.tmp"), "w+b"));
-  ASSERT_TRUE(ed.journal.start(tmp.path("HAPTO.jnl"), tmp.path("HAPTO.jnl.bad"), 1 << 20));
-  ed.doc.work.seek(kBodyStart);
+  test::DeviceEditor d("-#99\r\n$$33\r\nUNDO\r\n$$34\r\nREDO\r\n$$35\r\nNONE\r\n", "AB\r\nCD\r\n");
+  Editor& ed = d.ed;
+  test::ScriptKeyboard& kbd = d.kbd;
+  test::RecordingDisplay& display = d.display;
+  ASSERT_TRUE(ed.journal.start(d.tmp.path("HAPTO.jnl"), d.tmp.path("HAPTO.jnl.bad"), 1 << 20));
   // Down, Ctrl+Del on CD (then the line editor, left with Tab), Ctrl+Z.
   kbd.push_ext(scan::kDown);
   kbd.push_ext(scan::kCtrlDel);

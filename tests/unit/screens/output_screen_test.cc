@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screens/edit_screen.hh"
+#include "support/device_editor.hh"
 #include "support/editor_fixture.hh"
 #include "support/recording_display.hh"
 
@@ -250,23 +251,10 @@ TEST_F(OutputScreen, ReadOnlyEditScreenDoesNotCopyTheBlock) {
 
 // The device edition tells the display what happened, numbers as braille digits.
 TEST(OutputScreenDevice, GuidesCarryTheirNumbers) {
-  test::TempDir tmp;
-  ASSERT_TRUE(tmp.ok());
-  const std::string guides = std::string(504, ' ') + "00013218\r\n" +
-                             "-#99\r\n$$12\r\nFMT\r\n$$23\r\nBL\r\n$$25\r\nWR\r\n";
-  ASSERT_TRUE(test::write_file(tmp.path("HAPTO.gdc"), guides));
-  test::ScriptKeyboard kbd;
-  test::RecordingConsole con;
-  test::SteppingClock clock;
-  test::RecordingDisplay display;
-  Editor ed{Edition::kDevice, kbd, con, clock, display};
-  ASSERT_TRUE(ed.gdc.open(tmp.path("HAPTO.gdc")));
-  ASSERT_EQ(display.open(), 0);
-  ASSERT_TRUE(test::write_file(tmp.path("HAPTO.tnj"),
-                               std::string(504, ' ') + "00013218\r\n" + "P1 \r\n\fP2\f"));
-  ASSERT_TRUE(ed.doc.work.open(tmp.path("HAPTO.tnj"), "r+b"));
-  ASSERT_TRUE(ed.doc.scratch.open(tmp.path("HAPTO.tmp"), "w+b"));
-  ed.doc.work.seek(kBodyStart);
+  test::DeviceEditor d("-#99\r\n$$12\r\nFMT\r\n$$23\r\nBL\r\n$$25\r\nWR\r\n", "P1 \r\n\fP2\f");
+  Editor& ed = d.ed;
+  test::ScriptKeyboard& kbd = d.kbd;
+  test::TempDir& tmp = d.tmp;
   struct Case {
     std::string key;
     std::vector<std::string> lines;
