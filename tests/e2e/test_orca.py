@@ -1,6 +1,7 @@
 """What a blind user hears: the editor in a real terminal, read by a real screen reader (Orca),
 in Japanese. One screen reader stack serves the whole class; each test runs the editor anew."""
 
+import time
 import unittest
 
 from harness import HEADER_NEW, catalogue_message
@@ -45,6 +46,12 @@ class ScreenReaderTest(unittest.TestCase):
 class Reading(ScreenReaderTest):
     def test_start_up_reads_the_first_line(self):
         texts = self.open()
+        # Orca may first say something of the new window ("newline"), and a slow editor (the
+        # sanitizer build) draws its line after that has gone quiet: keep listening, without a
+        # key, until the line is heard or the time is up.
+        deadline = time.time() + 20
+        while "なたちらそあ" not in said(texts) and time.time() < deadline:
+            texts = texts + self.sr.heard(quiet=1.0)
         # The blanks are pauses; the number sign and the digits are read as such.
         self.assertIn("なたちらそあ 数123", said(texts))
         self.assertIn("ぎぇうぁ", said(texts))
