@@ -288,6 +288,9 @@ class ScreenReader:
             return self.window is not None and (self.command or self.editor_pids())
 
         self._wait(window, "the terminal with the editor")
+        # The screen reader reads the line with the caret when the window gets the focus: let
+        # the editor draw its first frame before that, however slow its start.
+        self.wait_editor()
         # No window manager: the window gets the keyboard focus from us, and with it the
         # screen reader's attention.
         subprocess.run(["xdotool", "windowfocus", "--sync", self.window], env=self.env,
@@ -343,7 +346,10 @@ class ScreenReader:
                 try:
                     with open("/proc/%s/stat" % pid) as f:
                         sleeping &= f.read().rsplit(")", 1)[1].split()[0] == "S"
-                except OSError:
+                    # Asleep in poll (7) or ppoll (271): waiting for a key, not for a file.
+                    with open("/proc/%s/syscall" % pid) as f:
+                        sleeping &= f.read().split()[0] in ("7", "271")
+                except (OSError, IndexError):
                     pass
             stable = stable + 1 if sleeping else 0
             time.sleep(0.03)
