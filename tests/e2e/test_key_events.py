@@ -2,8 +2,6 @@
 the keyboard protocol (it answers the query and sends press, repeat and release events), and
 the same terminal without the protocol, where nothing changes."""
 import os
-import pty
-import select
 import shutil
 import signal
 import subprocess
@@ -11,6 +9,7 @@ import time
 import unittest
 
 from harness import TIMEOUT, Editor, HEADER_NEW, catalogue_message, visible_parts
+from pty_editor import PtyEditor
 
 ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm-256color")
 DOC = HEADER_NEW + b"AC\r\nEF\r\n"
@@ -44,54 +43,19 @@ def wake_ups(pid):
     return 0
 
 
-class ProtocolTerminal:
+class ProtocolTerminal(PtyEditor):
     """The editor's terminal: answers the query for key events (or, without the protocol, only
     the device attributes, as xterm and tmux do) and keeps every byte the editor wrote."""
 
     def __init__(self, ed, args, protocol=True):
         self.protocol = protocol
-        self.pid, self.master = pty.fork()
-        if self.pid == 0:
-            os.chdir(ed.tmp)
-            os.execve(os.path.join(ed.bin, "haptolt"), ["haptolt"] + args, ENV)
-        self.seen = b""
         self.answered = 0
-        self.settle()
+        super().__init__(ed, args, ENV)
 
-    def settle(self, quiet=0.5):
-        deadline = time.time() + TIMEOUT
-        last = time.time()
-        while time.time() < deadline and time.time() - last < quiet:
-            if select.select([self.master], [], [], 0.05)[0]:
-                try:
-                    data = os.read(self.master, 4096)
-                except OSError:
-                    return
-                self.seen += data
-                last = time.time()
-                while self.seen.count(QUERY) > self.answered:
-                    self.answered += 1
-                    os.write(self.master, (b"\x1b[?0u" if self.protocol else b"") + b"\x1b[?62;22c")
-
-    def send(self, *chunks, quiet=0.3):
-        for chunk in chunks:
-            os.write(self.master, chunk)
-            self.settle(quiet)
-
-    def wait(self, timeout=10):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            done, status = os.waitpid(self.pid, os.WNOHANG)
-            if done:
-                self.settle(0.05)
-                return status
-            self.settle(0.05)
-        os.kill(self.pid, signal.SIGKILL)
-        os.waitpid(self.pid, 0)
-        return None
-
-    def close(self):
-        os.close(self.master)
+    def answer(self):
+        while self.seen.count(QUERY) > self.answered:
+            self.answered += 1
+            os.write(self.master, (b"\x1b[?0u" if self.protocol else b"") + b"\x1b[?62;22c")
 
     def flags_left_pushed(self):
         return self.seen.rfind(PUSH) > self.seen.rfind(POP)

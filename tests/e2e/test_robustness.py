@@ -4,7 +4,6 @@ is edited, pasted bursts and unknown escape sequences. After each the document i
 import fcntl
 import os
 import pty
-import select
 import signal
 import subprocess
 import termios
@@ -12,6 +11,7 @@ import time
 import unittest
 
 from harness import TIMEOUT, Editor, EditorTest, HEADER_NEW, catalogue_message
+from pty_editor import PtyEditor
 
 DOC = HEADER_NEW + b"AB\r\nCD\r\n"
 DOC3 = HEADER_NEW + b"AB\r\nCD\r\nEF\r\n"
@@ -57,59 +57,6 @@ def finish_without_saving(ed):
         else:
             ed.keys("Escape")
     return ed.wait_exit()
-
-
-class PtyEditor:
-    """The editor on a pseudo-terminal of the test's own, whose master end the test holds: it
-    can read the terminal's modes after the editor ended, and close the terminal under it."""
-
-    def __init__(self, ed, args, ignore_hangup=False):
-        self.pid, self.master = pty.fork()
-        if self.pid == 0:
-            if ignore_hangup:
-                signal.signal(signal.SIGHUP, signal.SIG_IGN)
-            os.chdir(ed.tmp)
-            os.execve(os.path.join(ed.bin, "haptolt"), ["haptolt"] + args, ENV)
-        self.seen = b""
-        self.settle()
-
-    def settle(self, quiet=0.5):
-        """Reads what the editor writes until it has been quiet for a while."""
-        deadline = time.time() + TIMEOUT
-        last = time.time()
-        while time.time() < deadline and time.time() - last < quiet:
-            if select.select([self.master], [], [], 0.05)[0]:
-                try:
-                    data = os.read(self.master, 4096)
-                except OSError:
-                    return
-                self.seen += data
-                last = time.time()
-
-    def keys(self, *keys):
-        for key in keys:
-            os.write(self.master, key)
-            self.settle(0.3)
-
-    def wait(self, timeout=10):
-        """The wait status, or None when the editor did not end in time (it is then killed)."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            done, status = os.waitpid(self.pid, os.WNOHANG)
-            if done:
-                return status
-            if self.master >= 0:
-                self.settle(0.05)
-            else:
-                time.sleep(0.05)
-        os.kill(self.pid, signal.SIGKILL)
-        os.waitpid(self.pid, 0)
-        return None
-
-    def close(self):
-        if self.master >= 0:
-            os.close(self.master)
-            self.master = -1
 
 
 class KeyboardGone(unittest.TestCase):
@@ -186,9 +133,9 @@ class KeyboardGone(unittest.TestCase):
 
     def test_terminal_gone_with_hangup_ignored_ends_like_a_hangup(self):
         # Under nohup, or a wrapper that catches SIGHUP: the editor sees only the end of input.
-        term = PtyEditor(self.ed, ["doc.bse"], ignore_hangup=True)
+        term = PtyEditor(self.ed, ["doc.bse"], ENV, ignore_hangup=True)
         self.assertTrue(term.seen, "the editor drew nothing")
-        term.keys(b"\t", b"X", b"\x1b[B", b"Z")  # Tab, X, Down, Z: Z is being written
+        term.send(b"\t", b"X", b"\x1b[B", b"Z")  # Tab, X, Down, Z: Z is being written
         term.close()
         self.assertIsNotNone(term.wait(), "the editor did not end when its terminal went away")
         self.assertEqual(self.ed.read("doc.bse"), DOC, "nothing is saved without an answer")
@@ -199,9 +146,9 @@ class KeyboardGone(unittest.TestCase):
     def test_signals_restore_the_terminal(self):
         for sig in (signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal=sig.name):
-                term = PtyEditor(self.ed, ["doc.bse"])
+                term = PtyEditor(self.ed, ["doc.bse"], ENV)
                 self.addCleanup(term.close)
-                term.keys(b"\t", b"X")
+                term.send(b"\t", b"X")
                 self.assertFalse(termios.tcgetattr(term.master)[3] & termios.ICANON)  # raw
                 os.kill(term.pid, sig)
                 status = term.wait()
