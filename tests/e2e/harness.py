@@ -303,6 +303,10 @@ class Editor:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
+def is_root():
+    return os.geteuid() == 0
+
+
 def _quote(s):
     return "'" + s.replace("'", "'\\''") + "'"
 
@@ -320,6 +324,20 @@ class EditorTest(unittest.TestCase):
         host) and doc.bse holding `body`; more settings lines after those two."""
         cfg = b"-x\n-c " + device.encode() + b"\n" + settings
         return self.editor("hapto", list(args), files={"doc.bse": body}, settings=cfg)
+
+    def mount_small_disk(self, ed, size):
+        """A tmpfs of `size` (for example "12k") at ed's folder disk/, gone after the test; the
+        test is skipped where mounting is not allowed (an ordinary user, a container)."""
+        if not is_root():
+            self.skipTest("needs root to mount a small file system")
+        disk = ed.path("disk")
+        os.makedirs(disk)
+        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", disk],
+                           capture_output=True, text=True)
+        if r.returncode != 0:
+            self.skipTest("cannot mount a small file system here: " + r.stderr.strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", disk], capture_output=True)
+        return disk
 
     def assertMessageShown(self, screen, n):
         text = catalogue_message(n)

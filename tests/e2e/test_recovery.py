@@ -209,25 +209,9 @@ class ScratchFileRoles(EditorTest):
         self.assertEqual(first.read("doc.bse"), doc)
 
 
-def is_root():
-    return os.geteuid() == 0
-
-
 class TransfersToAFullDisk(EditorTest):
     """Write pages and split onto a 12 KiB file system: the failure is shown, no partial file
     stays, and split leaves the document whole."""
-
-    def mount_small_disk(self, ed):
-        if not is_root():
-            self.skipTest("needs root to mount a small file system")
-        disk = ed.path("disk")
-        os.makedirs(disk)
-        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=12k", "tmpfs", disk],
-                           capture_output=True, text=True)
-        if r.returncode != 0:
-            self.skipTest("cannot mount a small file system here: " + r.stderr.strip())
-        self.addCleanup(subprocess.run, ["umount", "-l", disk], capture_output=True)
-        return disk
 
     def output(self, ed, key, *lines):
         ed.keys("F6")
@@ -243,7 +227,7 @@ class TransfersToAFullDisk(EditorTest):
         for key, lines in ((">", ("disk/out.bse", "1", "300")), ("B", ("disk/out.bse", "2"))):
             with self.subTest(key=key):
                 ed = self.editor("haptolt", ["doc.bse"], files={"doc.bse": doc})
-                self.mount_small_disk(ed)
+                self.mount_small_disk(ed, "12k")
                 before = ed.read("bin/HAPTO.tnj")
                 self.output(ed, key, *lines)
                 ed.wait_for(catalogue_message(101).strip()[:6])

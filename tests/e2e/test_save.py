@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import Editor, EditorTest, HEADER_NEW, header, catalogue_message
+from harness import Editor, EditorTest, HEADER_NEW, header, catalogue_message, is_root
 
 NOBODY = 65534
 NOGROUP = 65534
@@ -34,10 +34,6 @@ def identity(path):
     st = os.stat(path)
     return {"inode": st.st_ino, "links": st.st_nlink, "owner": st.st_uid, "group": st.st_gid,
             "mode": st.st_mode}
-
-
-def is_root():
-    return os.geteuid() == 0
 
 
 def notice_row(ed):
@@ -140,18 +136,6 @@ class SaveKeepsTheFile(SaveCase):
 class FullDisk(SaveCase):
     """A small file system filled up: the save fails whole, and succeeds once there is room."""
 
-    def mount_small_disk(self, ed):
-        if not is_root():
-            self.skipTest("needs root to mount a small file system")
-        disk = ed.path("disk")
-        os.makedirs(disk)
-        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
-                           capture_output=True, text=True)
-        if r.returncode != 0:
-            self.skipTest("cannot mount a small file system here: " + r.stderr.strip())
-        self.addCleanup(subprocess.run, ["umount", "-l", disk], capture_output=True)
-        return disk
-
     def fill(self, path):
         with open(path, "wb", buffering=0) as f:
             try:
@@ -168,7 +152,7 @@ class FullDisk(SaveCase):
     def run_case(self, linked):
         ed = Editor("haptolt", ["disk/doc.bse"])
         self.addCleanup(ed.close)
-        disk = self.mount_small_disk(ed)
+        disk = self.mount_small_disk(ed, "64k")
         # A document that fills its last block, so a longer one needs one more.
         body = b"AB\r\n" * ((4096 - len(HEADER_NEW)) // 4)
         doc_bytes = HEADER_NEW + body + b"X" * (4096 - len(HEADER_NEW) - len(body))
