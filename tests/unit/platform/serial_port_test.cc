@@ -162,24 +162,27 @@ TEST(SerialSpeedTable, BaudRatesOfTheSpeedCodes) {
 // pseudo-terminal lacks are no reason to fail.
 class SerialPtyTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(openpty(&master_, &slave_, name_, nullptr, nullptr), 0); }
+  void SetUp() override {
+    ASSERT_EQ(openpty(&master_, &slave_, name_, nullptr, nullptr), 0);
+    c.transmit_buffer = tx_.data();
+    c.receive_buffer = rx_.data();
+    c.transmit_size = c.receive_size = 64;
+  }
   void TearDown() override {
     ::close(master_);
     ::close(slave_);
   }
   int master_ = -1, slave_ = -1;
   char name_[128] = {};
+  std::array<uint8_t, 64> tx_{}, rx_{};
+  // The real device code, on this test's pseudo-terminal.
+  SerialPortDriver driver{[this](const PortConfig& config) {
+    return open_serial_device(name_, baud_of_speed_code(config.speed_code), config.line_control);
+  }};
+  PortConfig c;
 };
 
 TEST_F(SerialPtyTest, OpensRawAt9600With8DataBitsNoParityOneStopBit) {
-  std::array<uint8_t, 64> tx{}, rx{};
-  SerialPortDriver driver{[this](const PortConfig& c) {
-    return open_serial_device(name_, baud_of_speed_code(c.speed_code), c.line_control);
-  }};
-  PortConfig c;
-  c.transmit_buffer = tx.data();
-  c.receive_buffer = rx.data();
-  c.transmit_size = c.receive_size = 64;
   ASSERT_EQ(driver.open_port(0, c), 0);
   termios t{};
   ASSERT_EQ(tcgetattr(slave_, &t), 0);
@@ -212,14 +215,6 @@ TEST_F(SerialPtyTest, OpensRawAt9600With8DataBitsNoParityOneStopBit) {
 // The descriptor to wait on is the device's: readable once the far end has sent, and none
 // while the slot is closed.
 TEST_F(SerialPtyTest, DescriptorBecomesReadableWhenBytesArrive) {
-  std::array<uint8_t, 64> tx{}, rx{};
-  SerialPortDriver driver{[this](const PortConfig& c) {
-    return open_serial_device(name_, baud_of_speed_code(c.speed_code), c.line_control);
-  }};
-  PortConfig c;
-  c.transmit_buffer = tx.data();
-  c.receive_buffer = rx.data();
-  c.transmit_size = c.receive_size = 64;
   EXPECT_EQ(driver.descriptor(0), -1);
   ASSERT_EQ(driver.open_port(0, c), 0);
   pollfd p{driver.descriptor(0), POLLIN, 0};
@@ -237,14 +232,6 @@ TEST_F(SerialPtyTest, DescriptorBecomesReadableWhenBytesArrive) {
 // A pseudo-terminal whose far end closed is a device gone for good: the driver says so, where
 // a wait on it would end at once again and again.
 TEST_F(SerialPtyTest, AClosedFarEndIsALineGone) {
-  std::array<uint8_t, 64> tx{}, rx{};
-  SerialPortDriver driver{[this](const PortConfig& c) {
-    return open_serial_device(name_, baud_of_speed_code(c.speed_code), c.line_control);
-  }};
-  PortConfig c;
-  c.transmit_buffer = tx.data();
-  c.receive_buffer = rx.data();
-  c.transmit_size = c.receive_size = 64;
   EXPECT_FALSE(driver.line_gone(0));  // closed
   ASSERT_EQ(driver.open_port(0, c), 0);
   EXPECT_EQ(driver.received_count(0), 0);
