@@ -160,16 +160,7 @@ class Editor:
             self.wait_idle()
 
     def _pids(self):
-        exe = os.path.realpath(os.path.join(self.bin, self.program))
-        pids = []
-        for name in os.listdir("/proc"):
-            if name.isdigit():
-                try:
-                    if os.readlink("/proc/%s/exe" % name) == exe:
-                        pids.append(name)
-                except OSError:
-                    pass
-        return pids
+        return pids_of(os.path.join(self.bin, self.program))
 
     def _pending_input(self):
         tty = self.tmux("display-message", "-p", "-t", "e2e", "#{pane_tty}", check=False).stdout.strip()
@@ -301,6 +292,20 @@ class Editor:
     def close(self):
         self.tmux("kill-server", check=False)
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def pids_of(program):
+    """The process ids (as text) of every process running the program file `program`."""
+    exe = os.path.realpath(program)
+    pids = []
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                if os.readlink("/proc/%s/exe" % name) == exe:
+                    pids.append(name)
+            except OSError:
+                pass
+    return pids
 
 
 def is_root():

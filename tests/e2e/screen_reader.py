@@ -17,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-from harness import TIMEOUT, lay_out_run
+from harness import TIMEOUT, lay_out_run, pids_of
 
 ATSPI_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 ESPEAK_MODULE = "/usr/lib/speech-dispatcher-modules/sd_espeak-ng"
@@ -324,16 +324,7 @@ class ScreenReader:
     def editor_pids(self):
         if self.command or self.bin is None:
             return []
-        exe = os.path.realpath(os.path.join(self.bin, self.program))
-        pids = []
-        for name in os.listdir("/proc"):
-            if name.isdigit():
-                try:
-                    if os.readlink("/proc/%s/exe" % name) == exe:
-                        pids.append(name)
-                except OSError:
-                    pass
-        return pids
+        return pids_of(os.path.join(self.bin, self.program))
 
     def wait_editor(self, timeout=TIMEOUT):
         """Until the editor waits for a key again (or has ended)."""
