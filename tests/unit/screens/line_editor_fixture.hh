@@ -68,6 +68,10 @@ class LineEditorFixture : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(tmp.ok());
+    // The editor's own files (the owner record, the history) go here, never into the folder
+    // the tests run in.
+    ed.program_dir = ed.state_dir = tmp.dir() + "/";
+    ed.prefix = ed.state_dir + "HAPTO.";
     std::string msg = "; test catalogue\n#2\nhelp\n#99\n";
     for (int n = 1; n <= 161; ++n) {
       if (n == 125 || n == 137) {

@@ -17,6 +17,10 @@ struct DeviceEditor {
   DeviceEditor(const std::string& guides, const std::string& body) {
     const std::string header = std::string(504, ' ') + "00013218\r\n";
     EXPECT_TRUE(tmp.ok());
+    // The editor's own files (the owner record, the history) go here, never into the folder
+    // the tests run in.
+    ed.program_dir = ed.state_dir = tmp.dir() + "/";
+    ed.prefix = ed.state_dir + "HAPTO.";
     EXPECT_TRUE(write_file(tmp.path("HAPTO.gdc"), header + guides));
     EXPECT_TRUE(ed.gdc.open(tmp.path("HAPTO.gdc")));
     EXPECT_EQ(display.open(), 0);
