@@ -20,15 +20,16 @@ bool PrintTranslator::load_analyser() {
   return analyser_ != nullptr;
 }
 
-// The analyser's words of a line into morphemes_, with the user dictionary's words cut out
-// first so that they keep their own reading whatever the analyser would make of them.
+// The analyser's words of a line into morphemes_ (the first morpheme_count_ of them), with
+// the user dictionary's words cut out first so that they keep their own reading whatever the
+// analyser would make of them.
 void PrintTranslator::analyse(std::string_view line) {
   std::vector<Morpheme>& out = morphemes_;
-  out.clear();
   if (user_.empty()) {
-    analyser_->analyse(line, out);
+    morpheme_count_ = analyser_->analyse(line, out, 0);
     return;
   }
+  size_t used = 0;
   size_t start = 0;
   size_t pos = 0;
   while (pos < line.size()) {
@@ -39,18 +40,19 @@ void PrintTranslator::analyse(std::string_view line) {
       while (pos < line.size() && (static_cast<unsigned char>(line[pos]) & 0xC0) == 0x80) ++pos;
       continue;
     }
-    analyser_->analyse(line.substr(start, pos - start), out);
-    Morpheme m;
-    m.surface = std::string(line.substr(pos, n));
-    m.reading = *reading;
+    used = analyser_->analyse(line.substr(start, pos - start), out, used);
+    if (used == out.size()) out.emplace_back();
+    Morpheme& m = out[used++];
+    morpheme_of(std::string_view(), std::string_view(), m);
+    m.surface.assign(line.substr(pos, n));
+    m.reading.assign(*reading);
     m.word_class = WordClass::kNoun;
     m.as_written = true;
     m.blank_before = pos > 0 && (line[pos - 1] == ' ' || line[pos - 1] == '\t');
-    out.push_back(std::move(m));
     pos += n;
     start = pos;
   }
-  analyser_->analyse(line.substr(start), out);
+  morpheme_count_ = analyser_->analyse(line.substr(start), out, used);
 }
 
 void PrintTranslator::translate(std::string_view utf8, bool kana, const LayoutFormat& f,
@@ -73,7 +75,7 @@ void PrintTranslator::translate(std::string_view utf8, bool kana, const LayoutFo
       words_ = kana_words(decode_utf8(line));
     } else {
       analyse(line);
-      spaced_words(morphemes_, words_);
+      spaced_words(morphemes_, morpheme_count_, words_);
     }
     const std::vector<SpacedWord>& words = words_;
     // The laid words of the line before are written over: their cells keep their room.
@@ -117,7 +119,7 @@ bool PrintTranslator::translate_sentence(std::string_view utf8, bool kana, std::
     words_ = kana_words(decode_utf8(utf8));
   } else {
     analyse(utf8);
-    spaced_words(morphemes_, words_);
+    spaced_words(morphemes_, morpheme_count_, words_);
   }
   const std::vector<SpacedWord>& words = words_;
   for (const SpacedWord& w : words) {

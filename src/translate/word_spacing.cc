@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "translate/kana_cells.hh"
-#include "translate/print_text.hh"
 #include "translate/word_cells.hh"
 #include "translate/written_kana.hh"
 
@@ -13,29 +12,42 @@ namespace {
 
 using C = WordClass;
 
-// Digits, with , or . between digits (12,345 and 3.14 as one word of the analyser).
-bool is_digits(std::string_view s) {
-  if (s.empty()) return false;
-  const unsigned char first = static_cast<unsigned char>(s[0]);
-  if ((first < '0' || first > '9') && first != 0xEF) return false;  // ASCII or full-width
-  const std::u32string t = decode_utf8(s);
-  for (size_t i = 0; i < t.size(); ++i) {
-    const char32_t n = narrow(t[i]);
-    const bool inner = i > 0 && i + 1 < t.size();
-    if ((n < U'0' || n > U'9') && !(inner && (n == U',' || n == U'.'))) return false;
-  }
-  return true;
+// The ASCII form of a digit, comma or full stop at s[i] (ASCII or full-width), 0 for any other
+// character; len gets its length in bytes. Read from the bytes: this runs for every word.
+char number_char(std::string_view s, size_t i, size_t& len) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  len = 1;
+  if ((c >= '0' && c <= '9') || c == ',' || c == '.') return static_cast<char>(c);
+  // Full-width ０-９ (EF BC 90-99), ， (EF BC 8C) and ． (EF BC 8E).
+  if (c != 0xEF || i + 2 >= s.size() || static_cast<unsigned char>(s[i + 1]) != 0xBC) return 0;
+  const auto c2 = static_cast<unsigned char>(s[i + 2]);
+  len = 3;
+  if (c2 >= 0x90 && c2 <= 0x99) return static_cast<char>('0' + (c2 - 0x90));
+  return c2 == 0x8C ? ',' : c2 == 0x8E ? '.' : 0;
 }
 
-// The analyser cuts 12,345 and 3.14 at the separator; the number is one word.
-void join_numbers(std::vector<Morpheme>& ms) {
+// Digits, with , or . between digits (12,345 and 3.14 as one word of the analyser).
+bool is_digits(std::string_view s) {
+  for (size_t i = 0, len = 0; i < s.size(); i += len) {
+    const char n = number_char(s, i, len);
+    const bool inner = i > 0 && i + len < s.size();
+    if ((n < '0' || n > '9') && !(inner && (n == ',' || n == '.'))) return false;
+  }
+  return !s.empty();
+}
+
+// The analyser cuts 12,345 and 3.14 at the separator; the number is one word. Works on the
+// first count morphemes and returns how many words are left; those joined into the number
+// before them are swapped behind, keeping their room.
+size_t join_numbers(std::vector<Morpheme>& ms, size_t count) {
   size_t kept = 0;
-  for (size_t i = 0; i < ms.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const std::string& s = ms[i].surface;
     const bool separator = s == "," || s == "." || s == "，" || s == "．";
-    if (separator && kept > 0 && is_digits(ms[kept - 1].surface) && i + 1 < ms.size() &&
+    if (separator && kept > 0 && is_digits(ms[kept - 1].surface) && i + 1 < count &&
         is_digits(ms[i + 1].surface) && !ms[i].blank_before && !ms[i + 1].blank_before) {
-      ms[kept - 1].surface += s + ms[i + 1].surface;
+      ms[kept - 1].surface += s;
+      ms[kept - 1].surface += ms[i + 1].surface;
       ++i;
       continue;
     }
@@ -44,16 +56,18 @@ void join_numbers(std::vector<Morpheme>& ms) {
       ms[kept - 1].surface += s;
       continue;
     }
-    if (kept != i) ms[kept] = std::move(ms[i]);
+    if (kept != i) std::swap(ms[kept], ms[i]);
     ++kept;
   }
-  ms.resize(kept);
-  for (Morpheme& m : ms) {
+  for (size_t i = 0; i < kept; ++i) {
+    Morpheme& m = ms[i];
     if (is_digits(m.surface)) {
       m.word_class = C::kNumber;
       m.reading.clear();
+      m.kana.clear();
     }
   }
+  return kept;
 }
 
 bool is_opening(std::u32string_view t) {
@@ -121,23 +135,16 @@ char32_t last_kana(std::u32string_view t) {
   return !t.empty() && is_kana(t.back()) ? t.back() : 0;
 }
 
-}  // namespace
-
-std::vector<SpacedWord> spaced_words(std::vector<Morpheme> ms) {
-  std::vector<SpacedWord> out;
-  spaced_words(ms, out);
-  return out;
-}
-
-void spaced_words(std::vector<Morpheme>& ms, std::vector<SpacedWord>& out) {
-  join_numbers(ms);
+// The words of the first n morphemes, numbers already joined.
+void space_words(const std::vector<Morpheme>& all, size_t n, std::vector<SpacedWord>& out) {
   // The words already in out are written over, not made again: their text keeps its room.
   size_t used = 0;
   // Two buffers, swapped from word to word, keep their room: no allocation per word here.
   thread_local std::u32string prev_text;
   thread_local std::u32string text;
   const Morpheme* prev = nullptr;
-  for (const Morpheme& m : ms) {
+  for (size_t i = 0; i < n; ++i) {
+    const Morpheme& m = all[i];
     written_kana(m, used == 0 ? 0 : last_kana(out[used - 1].text), text);
     if (text.empty()) continue;
     if (prev != nullptr && joins({prev, &prev_text}, {&m, &text})) {
@@ -153,6 +160,23 @@ void spaced_words(std::vector<Morpheme>& ms, std::vector<SpacedWord>& out) {
   }
   out.resize(used);
   space_punctuation(out);
+}
+
+}  // namespace
+
+std::vector<SpacedWord> spaced_words(std::vector<Morpheme> ms) {
+  std::vector<SpacedWord> out;
+  spaced_words(ms, out);
+  return out;
+}
+
+void spaced_words(std::vector<Morpheme>& ms, std::vector<SpacedWord>& out) {
+  ms.resize(join_numbers(ms, ms.size()));
+  space_words(ms, ms.size(), out);
+}
+
+void spaced_words(std::vector<Morpheme>& ms, size_t count, std::vector<SpacedWord>& out) {
+  space_words(ms, join_numbers(ms, count), out);
 }
 
 std::vector<SpacedWord> kana_words(std::u32string_view line) {

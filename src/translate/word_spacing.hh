@@ -22,6 +22,9 @@ std::vector<SpacedWord> spaced_words(std::vector<Morpheme> morphemes);
 // The same into out, whose words keep their room from line to line; morphemes is changed
 // (numbers cut by the analyser are joined).
 void spaced_words(std::vector<Morpheme>& morphemes, std::vector<SpacedWord>& out);
+// The same for the first count of morphemes; the morphemes after them are kept for their
+// room, and may be among those the joined numbers leave behind.
+void spaced_words(std::vector<Morpheme>& morphemes, size_t count, std::vector<SpacedWord>& out);
 
 // Kana already written as braille writes it: the words between blanks, every blank kept
 // (blanks at the start of the line are left to the paragraph's indent).
