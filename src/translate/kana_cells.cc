@@ -163,21 +163,6 @@ KanaCells plain_cells(char32_t c) {
 
 }  // namespace
 
-char32_t to_hiragana(char32_t c) {
-  if (c >= U'ァ' && c <= U'ヴ') return c - (U'ァ' - U'ぁ');
-  return c;
-}
-
-bool is_kana(char32_t c) {
-  return is_hiragana(c) || (c >= U'ァ' && c <= U'ヴ') || c == U'ー';
-}
-
-bool is_small_kana(char32_t c) {
-  c = to_hiragana(c);
-  return c == U'ゃ' || c == U'ゅ' || c == U'ょ' || c == U'ぁ' || c == U'ぃ' || c == U'ぅ' ||
-         c == U'ぇ' || c == U'ぉ';
-}
-
 size_t append_kana_sound(std::u32string_view text, size_t i, std::string& cells) {
   const char32_t c = to_hiragana(text[i]);
   if (c == U'ー') {

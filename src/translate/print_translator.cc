@@ -71,23 +71,24 @@ void PrintTranslator::translate(std::string_view utf8, bool kana, const LayoutFo
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     pos = end + 1;
     ++text_line;
+    size_t n = 0;
     if (kana) {
       words_ = kana_words(decode_utf8(line));
+      n = words_.size();
     } else {
       analyse(line);
-      spaced_words(morphemes_, morpheme_count_, words_);
+      n = spaced_words(morphemes_, morpheme_count_, words_);
     }
-    const std::vector<SpacedWord>& words = words_;
-    // The laid words of the line before are written over: their cells keep their room.
-    if (laid.size() > words.size()) laid.resize(words.size());
-    while (laid.size() < words.size()) laid.emplace_back();
-    for (size_t i = 0; i < words.size(); ++i) {
-      cells_of_word(words[i].text, laid[i].cells);
-      laid[i].blanks_before = words[i].blanks_before;
+    // The laid words of the lines before are written over, and those after the line's own
+    // kept: their cells keep their room.
+    if (laid.size() < n) laid.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      cells_of_word(words_[i].text, laid[i].cells);
+      laid[i].blanks_before = words_[i].blanks_before;
     }
     word_lines.clear();
-    layout.paragraph(laid, word_lines);
-    for (size_t i = 0; i < laid.size(); ++i) {
+    layout.paragraph(std::span<const LaidWord>(laid.data(), n), word_lines);
+    for (size_t i = 0; i < n; ++i) {
       for (char32_t c : laid[i].cells.missing) {
         const int l = word_lines[i];
         out.missing.push_back({l / lpp + 1, l % lpp + 1, text_line, c});
@@ -115,14 +116,16 @@ bool PrintTranslator::translate_sentence(std::string_view utf8, bool kana, std::
   cells.clear();
   missing.clear();
   if (!kana && !load_analyser()) return false;
+  size_t n = 0;
   if (kana) {
     words_ = kana_words(decode_utf8(utf8));
+    n = words_.size();
   } else {
     analyse(utf8);
-    spaced_words(morphemes_, morpheme_count_, words_);
+    n = spaced_words(morphemes_, morpheme_count_, words_);
   }
-  const std::vector<SpacedWord>& words = words_;
-  for (const SpacedWord& w : words) {
+  for (size_t i = 0; i < n; ++i) {
+    const SpacedWord& w = words_[i];
     WordCells c = cells_of_word(w.text);
     if (!cells.empty() && !c.cells.empty()) cells.append(static_cast<size_t>(w.blanks_before), ' ');
     cells += c.cells;

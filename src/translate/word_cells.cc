@@ -154,26 +154,6 @@ class WordWriter {
 
 }  // namespace
 
-char32_t narrow(char32_t c) {
-  if (c >= U'！' && c <= U'～') return c - (U'！' - U'!');
-  if (c == U'．') return U'.';
-  if (c == U'，') return U',';
-  return c;
-}
-
-bool is_closing(char32_t c) {
-  c = narrow(c);
-  return c == U'」' || c == U')' || c == U'、' || c == U'。' || c == U',' || c == U'.' ||
-         c == U'?' || c == U'!' || c == U'』' || c == U'”';
-}
-
-int blanks_after(char32_t c) {
-  c = narrow(c);
-  if (c == U'。' || c == U'?' || c == U'!') return 2;
-  if (c == U'、') return 1;
-  return 0;
-}
-
 WordCells cells_of_word(std::u32string_view word) {
   WordCells out;
   WordWriter(word, out).run();

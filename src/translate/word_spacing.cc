@@ -36,38 +36,55 @@ bool is_digits(std::string_view s) {
   return !s.empty();
 }
 
+// A number is written as printed: no reading.
+void set_number(Morpheme& m) {
+  m.word_class = C::kNumber;
+  m.reading.clear();
+  m.kana.clear();
+}
+
+// A morpheme joined into the number before it: nothing is left of it to write, so the spacing
+// passes over it as over no word. Its strings keep their room.
+void absorb(Morpheme& m) {
+  m.surface.clear();
+  m.reading.clear();
+  m.kana.clear();
+  m.word_class = C::kSymbol;
+}
+
+bool is_separator(std::string_view s) {
+  if (s.size() == 1) return s[0] == ',' || s[0] == '.';
+  return s == "，" || s == "．";
+}
+
 // The analyser cuts 12,345 and 3.14 at the separator; the number is one word. Works on the
-// first count morphemes and returns how many words are left; those joined into the number
-// before them are swapped behind, keeping their room.
-size_t join_numbers(std::vector<Morpheme>& ms, size_t count) {
-  size_t kept = 0;
+// first count morphemes in place: those joined into the number before them are left empty.
+void join_numbers(std::vector<Morpheme>& ms, size_t count) {
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t last = kNone;  // the last morpheme kept, and whether it is a number
+  bool last_digits = false;
   for (size_t i = 0; i < count; ++i) {
     const std::string& s = ms[i].surface;
-    const bool separator = s == "," || s == "." || s == "，" || s == "．";
-    if (separator && kept > 0 && is_digits(ms[kept - 1].surface) && i + 1 < count &&
+    const bool digits = is_digits(s);
+    if (last_digits && !digits && is_separator(s) && i + 1 < count &&
         is_digits(ms[i + 1].surface) && !ms[i].blank_before && !ms[i + 1].blank_before) {
-      ms[kept - 1].surface += s;
-      ms[kept - 1].surface += ms[i + 1].surface;
-      ++i;
+      ms[last].surface += s;
+      ms[last].surface += ms[i + 1].surface;
+      absorb(ms[i]);
+      absorb(ms[++i]);
       continue;
     }
     // Some dictionaries give each digit a word of its own.
-    if (kept > 0 && is_digits(s) && is_digits(ms[kept - 1].surface) && !ms[i].blank_before) {
-      ms[kept - 1].surface += s;
+    if (last_digits && digits && !ms[i].blank_before) {
+      ms[last].surface += s;
+      absorb(ms[i]);
       continue;
     }
-    if (kept != i) std::swap(ms[kept], ms[i]);
-    ++kept;
+    if (last_digits) set_number(ms[last]);
+    last = i;
+    last_digits = digits;
   }
-  for (size_t i = 0; i < kept; ++i) {
-    Morpheme& m = ms[i];
-    if (is_digits(m.surface)) {
-      m.word_class = C::kNumber;
-      m.reading.clear();
-      m.kana.clear();
-    }
-  }
-  return kept;
+  if (last_digits) set_number(ms[last]);
 }
 
 bool is_opening(std::u32string_view t) {
@@ -135,8 +152,9 @@ char32_t last_kana(std::u32string_view t) {
   return !t.empty() && is_kana(t.back()) ? t.back() : 0;
 }
 
-// The words of the first n morphemes, numbers already joined.
-void space_words(const std::vector<Morpheme>& all, size_t n, std::vector<SpacedWord>& out) {
+// The words of the first n morphemes, numbers already joined, into out; returns how many.
+// The words of out after them are spare, kept for their room.
+size_t space_words(const std::vector<Morpheme>& all, size_t n, std::vector<SpacedWord>& out) {
   // The words already in out are written over, not made again: their text keeps its room.
   size_t used = 0;
   // Two buffers, swapped from word to word, keep their room: no allocation per word here.
@@ -158,8 +176,7 @@ void space_words(const std::vector<Morpheme>& all, size_t n, std::vector<SpacedW
     prev = &m;
     prev_text.swap(text);
   }
-  out.resize(used);
-  space_punctuation(out);
+  return space_punctuation(out, used);
 }
 
 }  // namespace
@@ -171,12 +188,14 @@ std::vector<SpacedWord> spaced_words(std::vector<Morpheme> ms) {
 }
 
 void spaced_words(std::vector<Morpheme>& ms, std::vector<SpacedWord>& out) {
-  ms.resize(join_numbers(ms, ms.size()));
-  space_words(ms, ms.size(), out);
+  join_numbers(ms, ms.size());
+  out.resize(space_words(ms, ms.size(), out));
+  std::erase_if(ms, [](const Morpheme& m) { return m.surface.empty(); });
 }
 
-void spaced_words(std::vector<Morpheme>& ms, size_t count, std::vector<SpacedWord>& out) {
-  space_words(ms, join_numbers(ms, count), out);
+size_t spaced_words(std::vector<Morpheme>& ms, size_t count, std::vector<SpacedWord>& out) {
+  join_numbers(ms, count);
+  return space_words(ms, count, out);
 }
 
 std::vector<SpacedWord> kana_words(std::u32string_view line) {
@@ -201,22 +220,36 @@ std::vector<SpacedWord> kana_words(std::u32string_view line) {
 }
 
 void space_punctuation(std::vector<SpacedWord>& words) {
-  for (size_t w = 0; w < words.size(); ++w) {
+  words.resize(space_punctuation(words, words.size()));
+}
+
+size_t space_punctuation(std::vector<SpacedWord>& words, size_t count) {
+  for (size_t w = 0; w < count; ++w) {
     std::u32string& t = words[w].text;
     for (size_t i = 0; i + 1 < t.size(); ++i) {
       if (blanks_after(t[i]) > 0 && !is_closing(t[i + 1])) {
-        SpacedWord rest{t.substr(i + 1), 0};
-        t.resize(i + 1);
-        words.insert(words.begin() + static_cast<std::ptrdiff_t>(w + 1), std::move(rest));
+        // The rest goes into a spare word moved up behind this one, or a new one.
+        const auto next = words.begin() + static_cast<std::ptrdiff_t>(w + 1);
+        if (count == words.size()) {
+          words.insert(next, SpacedWord{});
+        } else {
+          const auto spare = words.begin() + static_cast<std::ptrdiff_t>(count);
+          std::rotate(next, spare, spare + 1);
+        }
+        ++count;
+        std::u32string& now = words[w].text;  // the words may have moved
+        words[w + 1].text.assign(now, i + 1);
+        words[w + 1].blanks_before = 0;
+        now.resize(i + 1);
         break;
       }
     }
-    // The text is re-read: the insertion may have moved it.
     const std::u32string& now = words[w].text;
-    if (w + 1 < words.size() && !now.empty()) {
+    if (w + 1 < count && !now.empty()) {
       words[w + 1].blanks_before = std::max(words[w + 1].blanks_before, blanks_after(now.back()));
     }
   }
+  return count;
 }
 
 }  // namespace hapto
