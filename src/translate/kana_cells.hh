@@ -30,6 +30,11 @@ inline bool is_small_kana(char32_t c) {
 // took (1 or 2); 0 when text[i] is no kana with a braille form.
 size_t append_kana_sound(std::u32string_view text, size_t i, std::string& cells);
 
+// Appends the cells of the kana from text[i] on, as far as they go, and for each cell a byte
+// to breaks: 1 where a sound starts, 0 inside it (breaks as long as cells throughout). Returns
+// where it stopped: at the first character that is no kana, or a kana with no braille form.
+size_t append_kana_run(std::u32string_view text, size_t i, std::string& cells, std::string& breaks);
+
 // The morae of a kana word: every kana but the small ones that join the one before.
 int mora_count(std::u32string_view kana);
 
