@@ -163,22 +163,31 @@ MorphemeReader::Known& MorphemeReader::known(const char* feature, bool lasting) 
     return k;
   }
   k.feature.assign(feature);
-  morpheme_of(std::string_view(), k.feature, k.morpheme);
-  decode_utf8(k.morpheme.reading, k.morpheme.kana);
-  for (char32_t& c : k.morpheme.kana) c = to_hiragana(c);
+  Morpheme& m = scratch_;
+  morpheme_of(std::string_view(), k.feature, m);
+  k.word_class = m.word_class;
+  k.reading_size = static_cast<uint32_t>(m.reading.size());
+  k.pronunciation_size = static_cast<uint32_t>(m.pronunciation.size());
+  k.text.assign(m.reading);
+  k.text += m.pronunciation;
+  k.text += m.base;
+  decode_utf8(m.reading, k.kana);
+  for (char32_t& c : k.kana) c = to_hiragana(c);
   k.address = feature;
   return k;
 }
 
 void MorphemeReader::fill(std::string_view surface, const Known& k, Morpheme& m) {
+  const std::string_view text = k.text;
+  const size_t base = k.reading_size + k.pronunciation_size;
   m.surface.assign(surface);
-  m.reading.assign(k.morpheme.reading);
-  m.word_class = k.morpheme.word_class;
-  m.pronunciation.assign(k.morpheme.pronunciation);
-  m.base.assign(k.morpheme.base);
+  m.reading.assign(text.substr(0, k.reading_size));
+  m.word_class = k.word_class;
+  m.pronunciation.assign(text.substr(k.reading_size, k.pronunciation_size));
+  m.base.assign(text.substr(base));
   m.blank_before = false;
   m.as_written = false;
-  m.kana.assign(k.morpheme.kana);
+  m.kana.assign(k.kana);
 }
 
 void MorphemeReader::read(std::string_view surface, const char* feature, Morpheme& m) {

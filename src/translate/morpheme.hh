@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,14 +67,21 @@ class MorphemeReader {
   void read_lasting(std::string_view surface, const char* feature, Morpheme& m);
 
  private:
+  // What a feature text gave, packed small: the table is read for every word, beside the
+  // analyser's own tables in the processor's caches.
   struct Known {
     const char* address = nullptr;
-    std::string feature;
-    Morpheme morpheme;  // its surface unused
+    WordClass word_class = WordClass::kUnknown;
+    uint32_t reading_size = 0;        // text holds the reading,
+    uint32_t pronunciation_size = 0;  // the pronunciation and the base, one after another
+    std::string text;
+    std::u32string kana;
+    std::string feature;  // the text itself, for one that may not last
   };
   Known& known(const char* feature, bool lasting);
   void fill(std::string_view surface, const Known& k, Morpheme& m);
   std::vector<Known> known_;
+  Morpheme scratch_;
 };
 
 }  // namespace hapto
