@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "translate/print_text.hh"
+#include "translate/word_corrections.hh"
 #include "translate/word_spacing.hh"
 
 namespace hapto {
@@ -27,6 +28,7 @@ void PrintTranslator::analyse(std::string_view line) {
   std::vector<Morpheme>& out = morphemes_;
   if (user_.empty()) {
     morpheme_count_ = analyser_->analyse(line, out, 0);
+    correct_words(out, morpheme_count_);
     return;
   }
   size_t used = 0;
@@ -53,6 +55,7 @@ void PrintTranslator::analyse(std::string_view line) {
     start = pos;
   }
   morpheme_count_ = analyser_->analyse(line.substr(start), out, used);
+  correct_words(out, morpheme_count_);
 }
 
 void PrintTranslator::translate(std::string_view utf8, bool kana, const LayoutFormat& f,

@@ -48,9 +48,9 @@ TEST(PrintSample, TheMegabyteTranslatesAsBefore) {
   for (const auto& page : out.pages) lines += page.size();
   EXPECT_EQ(text.size(), 1048780u);
   EXPECT_EQ(out.pages.size(), 1303u);
-  EXPECT_EQ(lines, 23451u);
+  EXPECT_EQ(lines, 23449u);
   EXPECT_TRUE(out.missing.empty());
-  EXPECT_EQ(digest(out), 14532344221695942703ull);
+  EXPECT_EQ(digest(out), 10935652063827474669ull);
 }
 
 }  // namespace
