@@ -31,7 +31,7 @@ bool falls_from_the_sky(const std::vector<Morpheme>& ms, size_t verb) {
   size_t i = verb;
   if (i > 0 && ms[i - 1].word_class == WordClass::kOther) --i;
   if (i < 2 || ms[i - 1].word_class != WordClass::kParticle) return false;
-  const std::string& particle = ms[i - 1].surface;
+  const std::string_view particle = ms[i - 1].surface;
   if (particle != "が" && particle != "も" && particle != "は" && particle != "の") return false;
   return is_falling(ms[i - 2].surface);
 }
@@ -86,7 +86,8 @@ void correct_words(std::vector<Morpheme>& ms, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     Morpheme& m = ms[i];
     if (m.as_written || m.surface.empty()) continue;
-    if (m.surface == "降り" && m.base == "降りる" && falls_from_the_sky(ms, i)) {
+    const std::string_view surface = m.surface;  // compared by size first
+    if (surface == "降り" && std::string_view(m.base) == "降りる" && falls_from_the_sky(ms, i)) {
       read_as_falling(m);
       continue;
     }

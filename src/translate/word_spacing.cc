@@ -137,7 +137,8 @@ bool joins(const Side& prev, const Side& cur) {
   }
   const bool after_te =
       p == C::kConjunctiveParticle && (*prev.text == U"て" || *prev.text == U"で");
-  const bool suru = cur.m->base == "する" || cur.m->base == "為る";
+  const std::string_view base = cur.m->base;
+  const bool suru = base == "する" || base == "為る";
   if ((c == C::kVerb || c == C::kHelperVerb) && suru && p == C::kSahenNoun) return true;
   if (c == C::kHelperVerb) return !after_te && is_verbish(p);
   if (c == C::kHelperAdjective) return !after_te && p != C::kParticle;

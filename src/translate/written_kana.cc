@@ -97,8 +97,9 @@ void written_kana(const Morpheme& m, char32_t previous, std::u32string& k) {
     for (char32_t& c : k) c = to_hiragana(c);
   }
   if (m.as_written) return;
-  if (m.word_class == WordClass::kParticle && (m.surface == "は" || m.surface == "へ")) {
-    k.assign(m.surface == "は" ? U"わ" : U"え");
+  const std::string_view surface = m.surface;  // compared by size first
+  if (m.word_class == WordClass::kParticle && (surface == "は" || surface == "へ")) {
+    k.assign(surface == "は" ? U"わ" : U"え");
     return;
   }
   // こんにちは: the dictionary reads a final は as ワ (only its last kana matters).
