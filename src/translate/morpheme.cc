@@ -183,8 +183,11 @@ void MorphemeReader::fill(std::string_view surface, const Known& k, Morpheme& m)
   m.surface.assign(surface);
   m.reading.assign(text.substr(0, k.reading_size));
   m.word_class = k.word_class;
-  m.pronunciation.assign(text.substr(k.reading_size, k.pronunciation_size));
-  m.base.assign(text.substr(base));
+  // Most words have neither: nothing is copied then.
+  if (k.pronunciation_size != 0 || !m.pronunciation.empty()) {
+    m.pronunciation.assign(text.substr(k.reading_size, k.pronunciation_size));
+  }
+  if (text.size() != base || !m.base.empty()) m.base.assign(text.substr(base));
   m.blank_before = false;
   m.as_written = false;
   m.kana.assign(k.kana);

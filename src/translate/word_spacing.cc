@@ -110,11 +110,11 @@ int morae(std::u32string_view t) {
 
 struct Side {
   const Morpheme* m;
-  const std::u32string* text;
+  std::u32string_view text;
 };
 
 bool joins_symbol(const Side& cur) {
-  return !is_opening(*cur.text);
+  return !is_opening(cur.text);
 }
 
 // Whether the word cur is written joined to the word before it.
@@ -122,7 +122,7 @@ bool joins(const Side& prev, const Side& cur) {
   const C p = prev.m->word_class;
   const C c = cur.m->word_class;
   if (cur.m->blank_before) return false;
-  if (p == C::kPrefix || is_opening(*prev.text) || prev.text->back() == U'・') return true;
+  if (p == C::kPrefix || is_opening(prev.text) || prev.text.back() == U'・') return true;
   if (c == C::kSymbol) return joins_symbol(cur);
   switch (c) {
     case C::kSuffix:
@@ -135,8 +135,7 @@ bool joins(const Side& prev, const Side& cur) {
     default:
       break;
   }
-  const bool after_te =
-      p == C::kConjunctiveParticle && (*prev.text == U"て" || *prev.text == U"で");
+  const bool after_te = p == C::kConjunctiveParticle && (prev.text == U"て" || prev.text == U"で");
   const std::string_view base = cur.m->base;
   const bool suru = base == "する" || base == "為る";
   if ((c == C::kVerb || c == C::kHelperVerb) && suru && p == C::kSahenNoun) return true;
@@ -144,7 +143,7 @@ bool joins(const Side& prev, const Side& cur) {
   if (c == C::kHelperAdjective) return !after_te && p != C::kParticle;
   if (p == C::kNumber && (c == C::kNoun || c == C::kSahenNoun)) return true;  // 5えん, 3にん
   if (is_nounish(c) && is_nounish(p) && c != C::kNumber && p != C::kNumber) {
-    return morae(*prev.text) < 2 || morae(*cur.text) < 2;
+    return morae(prev.text) < 2 || morae(cur.text) < 2;
   }
   return false;
 }
@@ -158,24 +157,29 @@ char32_t last_kana(std::u32string_view t) {
 size_t space_words(const std::vector<Morpheme>& all, size_t n, std::vector<SpacedWord>& out) {
   // The words already in out are written over, not made again: their text keeps its room.
   size_t used = 0;
-  // Two buffers, swapped from word to word, keep their room: no allocation per word here.
-  thread_local std::u32string prev_text;
-  thread_local std::u32string text;
   const Morpheme* prev = nullptr;
+  size_t prev_size = 0;  // the kana of prev: the end of the last word, so long
   for (size_t i = 0; i < n; ++i) {
     const Morpheme& m = all[i];
+    // The kana is written where a new word would start, and moved only when it joins.
+    if (used == out.size()) out.emplace_back();
+    std::u32string& text = out[used].text;
     written_kana(m, used == 0 ? 0 : last_kana(out[used - 1].text), text);
     if (text.empty()) continue;
-    if (prev != nullptr && joins({prev, &prev_text}, {&m, &text})) {
-      out[used - 1].text += text;
-    } else {
-      if (used == out.size()) out.emplace_back();
-      out[used].text.assign(text);
-      out[used].blanks_before = used == 0 ? 0 : 1;
-      ++used;
+    if (prev != nullptr) {
+      std::u32string& word = out[used - 1].text;
+      const std::u32string_view before = std::u32string_view(word).substr(word.size() - prev_size);
+      if (joins({prev, before}, {&m, text})) {
+        word += text;
+        prev = &m;
+        prev_size = text.size();
+        continue;
+      }
     }
+    out[used].blanks_before = used == 0 ? 0 : 1;
+    ++used;
     prev = &m;
-    prev_text.swap(text);
+    prev_size = text.size();
   }
   return space_punctuation(out, used);
 }
