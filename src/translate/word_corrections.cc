@@ -43,6 +43,13 @@ void read_as_falling(Morpheme& m) {
   m.pronunciation.clear();
 }
 
+// Katakana is U+30A0 to U+30FF: E3 82 A0 to E3 83 BF.
+bool starts_with_katakana(std::string_view s) {
+  if (s.size() < 3 || static_cast<unsigned char>(s[0]) != 0xE3) return false;
+  const auto c1 = static_cast<unsigned char>(s[1]);
+  return c1 == 0x83 || (c1 == 0x82 && static_cast<unsigned char>(s[2]) >= 0xA0);
+}
+
 // Where the words from first on spell one of the loanwords, how many they are (0 for none).
 size_t loan_length(const std::vector<Morpheme>& ms, size_t first, size_t count) {
   const std::string& start = ms[first].surface;
@@ -51,7 +58,10 @@ size_t loan_length(const std::vector<Morpheme>& ms, size_t first, size_t count) 
     size_t at = start.size();
     for (size_t j = first + 1; j < count && at < loan.size(); ++j) {
       const Morpheme& m = ms[j];
-      if (m.blank_before || m.as_written || !loan.substr(at).starts_with(m.surface)) break;
+      if (m.blank_before || m.as_written || m.reading.empty() ||
+          !loan.substr(at).starts_with(m.surface)) {
+        break;
+      }
       at += m.surface.size();
       if (at == loan.size()) return j - first + 1;
     }
@@ -91,9 +101,9 @@ void correct_words(std::vector<Morpheme>& ms, size_t count) {
       read_as_falling(m);
       continue;
     }
-    // Katakana begins with the byte E3 (U+30A0 to U+30FF: E3 82 A0 to E3 83 BF).
-    const auto lead = static_cast<unsigned char>(m.surface[0]);
-    if (m.word_class != WordClass::kNoun || lead != 0xE3 || m.reading.empty()) continue;
+    if (m.word_class != WordClass::kNoun || m.reading.empty() || !starts_with_katakana(surface)) {
+      continue;
+    }
     if (const size_t n = loan_length(ms, i, count); n > 1) {
       join_loan(ms, i, n);
       i += n - 1;
