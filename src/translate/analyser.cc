@@ -72,15 +72,19 @@ class MecabAnalyser : public Analyser {
     m_.model_destroy(model_);
   }
 
-  void analyse(std::string_view line, std::vector<Morpheme>& out) override {
+  size_t analyse(std::string_view line, std::vector<Morpheme>& out, size_t used) override {
     for (const mecab_node_t* n = parse(line); n != nullptr; n = n->next) {
       if (n->stat == MECAB_BOS_NODE || n->stat == MECAB_EOS_NODE) continue;
-      // Filled where it stands: no Morpheme is made and then moved.
-      Morpheme& m = out.emplace_back();
-      reader_.read(std::string_view(n->surface, n->length), n->feature != nullptr ? n->feature : "",
-                   m);
+      // Filled where it stands: no Morpheme is made and then moved. A node's feature text is
+      // the dictionary's own, mapped for the model's life (no constraint is ever given, so
+      // none is made up in the lattice), so the reader may know it by its address alone.
+      if (used == out.size()) out.emplace_back();
+      Morpheme& m = out[used++];
+      reader_.read_lasting(std::string_view(n->surface, n->length),
+                           n->feature != nullptr ? n->feature : "", m);
       m.blank_before = n->rlength > n->length;
     }
+    return used;
   }
 
   size_t count_words(std::string_view line) override {

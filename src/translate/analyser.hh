@@ -22,9 +22,11 @@ class Analyser {
   static bool built_in();
 
   virtual ~Analyser() = default;
-  // The words of one line of UTF-8 text, in order, added to out; the blanks between them are
-  // not words. out keeps its room from line to line.
-  virtual void analyse(std::string_view line, std::vector<Morpheme>& out) = 0;
+  // The words of one line of UTF-8 text, in order, written into out from out[used] on; the
+  // blanks between them are not words. Returns how many of out's words are now in use. The
+  // words already in out are written over and keep their strings' room; out grows where it
+  // must and never shrinks, so from line to line nothing is allocated again.
+  virtual size_t analyse(std::string_view line, std::vector<Morpheme>& out, size_t used) = 0;
   // Only the analysis, for measuring the analyser alone: the number of words.
   virtual size_t count_words(std::string_view line) = 0;
   // MeCab's own text output for the line (a word a line, with its features), for measuring

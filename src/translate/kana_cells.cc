@@ -161,44 +161,67 @@ KanaCells plain_cells(char32_t c) {
   return {kSigns.sign[c - U'ぁ'], kPlain[c - U'ぁ']};
 }
 
-}  // namespace
-
-char32_t to_hiragana(char32_t c) {
-  if (c >= U'ァ' && c <= U'ヴ') return c - (U'ァ' - U'ぁ');
-  return c;
-}
-
-bool is_kana(char32_t c) {
-  return is_hiragana(c) || (c >= U'ァ' && c <= U'ヴ') || c == U'ー';
-}
-
-bool is_small_kana(char32_t c) {
-  c = to_hiragana(c);
-  return c == U'ゃ' || c == U'ゅ' || c == U'ょ' || c == U'ぁ' || c == U'ぃ' || c == U'ぅ' ||
-         c == U'ぇ' || c == U'ぉ';
-}
-
-size_t append_kana_sound(std::u32string_view text, size_t i, std::string& cells) {
+// The cells of the sound at text[i] into out (room for two): how many characters it took (0
+// for no kana with a braille form) and, in cells, how many cells it wrote.
+inline size_t kana_sound(std::u32string_view text, size_t i, char* out, size_t& cells) {
   const char32_t c = to_hiragana(text[i]);
   if (c == U'ー') {
-    cells += '3';
+    out[0] = '3';
+    cells = 1;
     return 1;
   }
   if (i + 1 < text.size() && is_small_kana(text[i + 1])) {
     const char32_t next = to_hiragana(text[i + 1]);
     for (const Pair& p : kPairs) {
       if (p.first == c && p.second == next) {
-        cells += p.sign;
-        cells += plain_cells(p.base).cell;
+        out[0] = p.sign;
+        out[1] = plain_cells(p.base).cell;
+        cells = 2;
         return 2;
       }
     }
   }
   const KanaCells k = plain_cells(c);
   if (k.cell == 0) return 0;
-  if (k.sign != 0) cells += k.sign;
-  cells += k.cell;
+  cells = 0;
+  if (k.sign != 0) out[cells++] = k.sign;
+  out[cells++] = k.cell;
   return 1;
+}
+
+}  // namespace
+
+size_t append_kana_sound(std::u32string_view text, size_t i, std::string& cells) {
+  char out[2];
+  size_t n = 0;
+  const size_t taken = kana_sound(text, i, out, n);
+  cells.append(out, n);
+  return taken;
+}
+
+size_t append_kana_run(std::u32string_view text, size_t i, std::string& cells,
+                       std::string& breaks) {
+  // Written a stretch at a time into room of its own, then appended at once.
+  constexpr size_t kStretch = 32;  // characters
+  char c[2 * kStretch];
+  char b[2 * kStretch];
+  while (i < text.size() && is_kana(text[i])) {
+    size_t written = 0;
+    size_t taken = 1;
+    while (i < text.size() && written + 2 <= sizeof c && is_kana(text[i])) {
+      size_t n = 0;
+      taken = kana_sound(text, i, c + written, n);
+      if (taken == 0) break;
+      b[written] = '\1';
+      if (n == 2) b[written + 1] = '\0';
+      written += n;
+      i += taken;
+    }
+    cells.append(c, written);
+    breaks.append(b, written);
+    if (taken == 0) break;
+  }
+  return i;
 }
 
 int mora_count(std::u32string_view kana) {

@@ -35,7 +35,7 @@ void LineLayout::put_long_word(const WordCells& w, std::string& line) {
   }
 }
 
-void LineLayout::paragraph(const std::vector<LaidWord>& words, std::vector<int>& word_lines) {
+void LineLayout::paragraph(std::span<const LaidWord> words, std::vector<int>& word_lines) {
   const size_t width = static_cast<size_t>(format_.line_width);
   std::string line(static_cast<size_t>(format_.indent), ' ');
   bool line_has_word = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ class LineLayout {
   explicit LineLayout(const LayoutFormat& f);
 
   // Appends one paragraph; word_lines gets the line of each of its words.
-  void paragraph(const std::vector<LaidWord>& words, std::vector<int>& word_lines);
+  void paragraph(std::span<const LaidWord> words, std::vector<int>& word_lines);
   // The lines so far grouped into pages of lines_per_page lines (at least one page).
   std::vector<std::vector<std::string>> pages() const;
   // The same, the lines moved out rather than copied: the layout is empty after.

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "translate/kana_cells.hh"
+#include "translate/print_text.hh"
+
 namespace hapto {
 
 namespace {
@@ -132,6 +135,7 @@ void morpheme_of(std::string_view surface, std::string_view feature, Morpheme& m
   m.word_class = WordClass::kUnknown;
   m.blank_before = false;
   m.as_written = false;
+  m.kana.clear();
   const Fields f = split_feature(feature);
   if (f.empty()) return;
   const bool unidic = f.size() >= 21;
@@ -149,24 +153,52 @@ constexpr unsigned kKnownBits = 12;  // 4096 feature texts remembered
 
 MorphemeReader::MorphemeReader() : known_(size_t{1} << kKnownBits) {}
 
-void MorphemeReader::read(std::string_view surface, const char* feature, Morpheme& m) {
-  // A dictionary's feature text stays at one address, so the address places it; the text
-  // itself decides whether it is the one kept there.
+// A dictionary's feature text stays at one address, so the address places it; unless it is
+// known to last, the text itself decides whether it is the one kept there.
+MorphemeReader::Known& MorphemeReader::known(const char* feature, bool lasting) {
   const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(feature));
   const size_t slot = static_cast<size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - kKnownBits));
   Known& k = known_[slot];
-  if (!k.used || std::strcmp(k.feature.c_str(), feature) != 0) {
-    k.feature.assign(feature);
-    morpheme_of(std::string_view(), k.feature, k.morpheme);
-    k.used = true;
+  if (k.address == feature && (lasting || std::strcmp(k.feature.c_str(), feature) == 0)) {
+    return k;
   }
+  k.feature.assign(feature);
+  Morpheme& m = scratch_;
+  morpheme_of(std::string_view(), k.feature, m);
+  k.word_class = m.word_class;
+  k.reading_size = static_cast<uint32_t>(m.reading.size());
+  k.pronunciation_size = static_cast<uint32_t>(m.pronunciation.size());
+  k.text.assign(m.reading);
+  k.text += m.pronunciation;
+  k.text += m.base;
+  decode_utf8(m.reading, k.kana);
+  for (char32_t& c : k.kana) c = to_hiragana(c);
+  k.address = feature;
+  return k;
+}
+
+void MorphemeReader::fill(std::string_view surface, const Known& k, Morpheme& m) {
+  const std::string_view text = k.text;
+  const size_t base = k.reading_size + k.pronunciation_size;
   m.surface.assign(surface);
-  m.reading.assign(k.morpheme.reading);
-  m.word_class = k.morpheme.word_class;
-  m.pronunciation.assign(k.morpheme.pronunciation);
-  m.base.assign(k.morpheme.base);
+  m.reading.assign(text.substr(0, k.reading_size));
+  m.word_class = k.word_class;
+  // Most words have neither: nothing is copied then.
+  if (k.pronunciation_size != 0 || !m.pronunciation.empty()) {
+    m.pronunciation.assign(text.substr(k.reading_size, k.pronunciation_size));
+  }
+  if (text.size() != base || !m.base.empty()) m.base.assign(text.substr(base));
   m.blank_before = false;
   m.as_written = false;
+  m.kana.assign(k.kana);
+}
+
+void MorphemeReader::read(std::string_view surface, const char* feature, Morpheme& m) {
+  fill(surface, known(feature, false), m);
+}
+
+void MorphemeReader::read_lasting(std::string_view surface, const char* feature, Morpheme& m) {
+  fill(surface, known(feature, true), m);
 }
 
 }  // namespace hapto

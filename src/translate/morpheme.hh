@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ struct Morpheme {
   bool blank_before = false;
   // The reading is already kana as braille writes it (from the user dictionary).
   bool as_written = false;
+  // The reading in hiragana, as code points, where the reader has made it once for its
+  // feature text; empty when it is to be made from reading.
+  std::u32string kana;
 };
 
 // The morpheme's class and readings from the analyser's feature text (CSV). Knows the field
@@ -55,16 +59,29 @@ void morpheme_of(std::string_view surface, std::string_view feature, Morpheme& m
 class MorphemeReader {
  public:
   MorphemeReader();
-  // As morpheme_of; feature is the analyser's text, ended by a 0 byte.
+  // As morpheme_of, with kana made too; feature is the analyser's text, ended by a 0 byte.
   void read(std::string_view surface, const char* feature, Morpheme& m);
+  // The same for a feature text that stays at its address, unchanged, for the reader's whole
+  // life (the analyser's dictionary's own text): the address alone names it, so a word met
+  // again is not compared at all.
+  void read_lasting(std::string_view surface, const char* feature, Morpheme& m);
 
  private:
+  // What a feature text gave, packed small: the table is read for every word, beside the
+  // analyser's own tables in the processor's caches.
   struct Known {
-    std::string feature;
-    Morpheme morpheme;  // its surface unused
-    bool used = false;
+    const char* address = nullptr;
+    WordClass word_class = WordClass::kUnknown;
+    uint32_t reading_size = 0;        // text holds the reading,
+    uint32_t pronunciation_size = 0;  // the pronunciation and the base, one after another
+    std::string text;
+    std::u32string kana;
+    std::string feature;  // the text itself, for one that may not last
   };
+  Known& known(const char* feature, bool lasting);
+  void fill(std::string_view surface, const Known& k, Morpheme& m);
   std::vector<Known> known_;
+  Morpheme scratch_;
 };
 
 }  // namespace hapto

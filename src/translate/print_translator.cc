@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "translate/print_text.hh"
+#include "translate/word_corrections.hh"
 #include "translate/word_spacing.hh"
 
 namespace hapto {
@@ -20,15 +21,17 @@ bool PrintTranslator::load_analyser() {
   return analyser_ != nullptr;
 }
 
-// The analyser's words of a line into morphemes_, with the user dictionary's words cut out
-// first so that they keep their own reading whatever the analyser would make of them.
+// The analyser's words of a line into morphemes_ (the first morpheme_count_ of them), with
+// the user dictionary's words cut out first so that they keep their own reading whatever the
+// analyser would make of them.
 void PrintTranslator::analyse(std::string_view line) {
   std::vector<Morpheme>& out = morphemes_;
-  out.clear();
   if (user_.empty()) {
-    analyser_->analyse(line, out);
+    morpheme_count_ = analyser_->analyse(line, out, 0);
+    correct_words(out, morpheme_count_);
     return;
   }
+  size_t used = 0;
   size_t start = 0;
   size_t pos = 0;
   while (pos < line.size()) {
@@ -39,18 +42,20 @@ void PrintTranslator::analyse(std::string_view line) {
       while (pos < line.size() && (static_cast<unsigned char>(line[pos]) & 0xC0) == 0x80) ++pos;
       continue;
     }
-    analyser_->analyse(line.substr(start, pos - start), out);
-    Morpheme m;
-    m.surface = std::string(line.substr(pos, n));
-    m.reading = *reading;
+    used = analyser_->analyse(line.substr(start, pos - start), out, used);
+    if (used == out.size()) out.emplace_back();
+    Morpheme& m = out[used++];
+    morpheme_of(std::string_view(), std::string_view(), m);
+    m.surface.assign(line.substr(pos, n));
+    m.reading.assign(*reading);
     m.word_class = WordClass::kNoun;
     m.as_written = true;
     m.blank_before = pos > 0 && (line[pos - 1] == ' ' || line[pos - 1] == '\t');
-    out.push_back(std::move(m));
     pos += n;
     start = pos;
   }
-  analyser_->analyse(line.substr(start), out);
+  morpheme_count_ = analyser_->analyse(line.substr(start), out, used);
+  correct_words(out, morpheme_count_);
 }
 
 void PrintTranslator::translate(std::string_view utf8, bool kana, const LayoutFormat& f,
@@ -69,23 +74,24 @@ void PrintTranslator::translate(std::string_view utf8, bool kana, const LayoutFo
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     pos = end + 1;
     ++text_line;
+    size_t n = 0;
     if (kana) {
       words_ = kana_words(decode_utf8(line));
+      n = words_.size();
     } else {
       analyse(line);
-      spaced_words(morphemes_, words_);
+      n = spaced_words(morphemes_, morpheme_count_, words_);
     }
-    const std::vector<SpacedWord>& words = words_;
-    // The laid words of the line before are written over: their cells keep their room.
-    if (laid.size() > words.size()) laid.resize(words.size());
-    while (laid.size() < words.size()) laid.emplace_back();
-    for (size_t i = 0; i < words.size(); ++i) {
-      cells_of_word(words[i].text, laid[i].cells);
-      laid[i].blanks_before = words[i].blanks_before;
+    // The laid words of the lines before are written over, and those after the line's own
+    // kept: their cells keep their room.
+    if (laid.size() < n) laid.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      cells_of_word(words_[i].text, laid[i].cells);
+      laid[i].blanks_before = words_[i].blanks_before;
     }
     word_lines.clear();
-    layout.paragraph(laid, word_lines);
-    for (size_t i = 0; i < laid.size(); ++i) {
+    layout.paragraph(std::span<const LaidWord>(laid.data(), n), word_lines);
+    for (size_t i = 0; i < n; ++i) {
       for (char32_t c : laid[i].cells.missing) {
         const int l = word_lines[i];
         out.missing.push_back({l / lpp + 1, l % lpp + 1, text_line, c});
@@ -113,14 +119,16 @@ bool PrintTranslator::translate_sentence(std::string_view utf8, bool kana, std::
   cells.clear();
   missing.clear();
   if (!kana && !load_analyser()) return false;
+  size_t n = 0;
   if (kana) {
     words_ = kana_words(decode_utf8(utf8));
+    n = words_.size();
   } else {
     analyse(utf8);
-    spaced_words(morphemes_, words_);
+    n = spaced_words(morphemes_, morpheme_count_, words_);
   }
-  const std::vector<SpacedWord>& words = words_;
-  for (const SpacedWord& w : words) {
+  for (size_t i = 0; i < n; ++i) {
+    const SpacedWord& w = words_[i];
     WordCells c = cells_of_word(w.text);
     if (!cells.empty() && !c.cells.empty()) cells.append(static_cast<size_t>(w.blanks_before), ' ');
     cells += c.cells;

@@ -54,8 +54,10 @@ class PrintTranslator {
 
  private:
   void analyse(std::string_view line);
-  // The words of the line last translated: kept from line to line for their room.
+  // The words of the line last translated (the first morpheme_count_ of morphemes_): kept
+  // from line to line for their room.
   std::vector<Morpheme> morphemes_;
+  size_t morpheme_count_ = 0;
   std::vector<SpacedWord> words_;
   void translate(std::string_view utf8, bool kana, const LayoutFormat& f, Translation& out);
 

@@ -61,8 +61,6 @@ class WordWriter {
   }
 
   void run() {
-    out_.cells.reserve(w_.size() + 4);
-    out_.breaks.reserve(w_.size() + 4);
     while (i_ < w_.size()) {
       const char32_t c = narrow(w_[i_]);
       if (is_digit(c)) {
@@ -136,15 +134,12 @@ class WordWriter {
   }
 
   void kana() {
-    const size_t before = out_.cells.size();
-    const size_t n = append_kana_sound(w_, i_, out_.cells);
-    if (n == 0) {
+    const size_t end = append_kana_run(w_, i_, out_.cells, out_.breaks);
+    if (end == i_) {
       out_.missing += w_[i_++];
       return;
     }
-    out_.breaks += '\1';
-    out_.breaks.append(out_.cells.size() - before - 1, '\0');
-    i_ += n;
+    i_ = end;
   }
 
   std::u32string_view w_;
@@ -153,26 +148,6 @@ class WordWriter {
 };
 
 }  // namespace
-
-char32_t narrow(char32_t c) {
-  if (c >= U'！' && c <= U'～') return c - (U'！' - U'!');
-  if (c == U'．') return U'.';
-  if (c == U'，') return U',';
-  return c;
-}
-
-bool is_closing(char32_t c) {
-  c = narrow(c);
-  return c == U'」' || c == U')' || c == U'、' || c == U'。' || c == U',' || c == U'.' ||
-         c == U'?' || c == U'!' || c == U'』' || c == U'”';
-}
-
-int blanks_after(char32_t c) {
-  c = narrow(c);
-  if (c == U'。' || c == U'?' || c == U'!') return 2;
-  if (c == U'、') return 1;
-  return 0;
-}
 
 WordCells cells_of_word(std::u32string_view word) {
   WordCells out;

@@ -23,12 +23,24 @@ WordCells cells_of_word(std::u32string_view word);
 // The same into out, whose strings keep their room.
 void cells_of_word(std::u32string_view word, WordCells& out);
 
+// These run for every character of a text: they are inline.
+
 // The character with full-width ASCII forms (Ａ, １, ？) made ASCII; others stay.
-char32_t narrow(char32_t c);
+inline char32_t narrow(char32_t c) {
+  return c >= U'！' && c <= U'～' ? c - (U'！' - U'!') : c;
+}
 
 // Whether c closes something (」 ）) or is punctuation that stays joined to what is before it.
-bool is_closing(char32_t c);
+inline bool is_closing(char32_t c) {
+  c = narrow(c);
+  return c == U'」' || c == U')' || c == U'、' || c == U'。' || c == U',' || c == U'.' ||
+         c == U'?' || c == U'!' || c == U'』' || c == U'”';
+}
+
 // The blanks that must follow c inside a line: 2 after a sentence's end (。？！), 1 after 、.
-int blanks_after(char32_t c);
+inline int blanks_after(char32_t c) {
+  if (c == U'、') return 1;
+  return c == U'。' || c == U'?' || c == U'!' || c == U'？' || c == U'！' ? 2 : 0;
+}
 
 }  // namespace hapto

@@ -14,11 +14,19 @@ bool is_u_or_o_row(char32_t c) {
   return kRows.find(to_hiragana(c)) != std::u32string_view::npos;
 }
 
-bool all_katakana(std::u32string_view s) {
-  for (char32_t c : s) {
-    if (!(c >= U'ァ' && c <= U'ヴ') && c != U'ー') return false;
+// Whether the print is katakana alone (ァ to ヴ and ー, U+30A1-30F4 and U+30FC), from its bytes.
+bool all_katakana(std::string_view s) {
+  if (s.size() % 3 != 0 || s.empty()) return false;
+  for (size_t i = 0; i < s.size(); i += 3) {
+    const auto c0 = static_cast<unsigned char>(s[i]);
+    const auto c1 = static_cast<unsigned char>(s[i + 1]);
+    const auto c2 = static_cast<unsigned char>(s[i + 2]);
+    if (c0 != 0xE3) return false;
+    const bool from_a = c1 == 0x82 && c2 >= 0xA1 && c2 <= 0xBF;                   // ァ-タ
+    const bool to_vu = c1 == 0x83 && ((c2 >= 0x80 && c2 <= 0xB4) || c2 == 0xBC);  // ダ-ヴ, ー
+    if (!from_a && !to_vu) return false;
   }
-  return !s.empty();
+  return true;
 }
 
 bool ends_with(std::string_view s, std::string_view end) {
@@ -33,16 +41,27 @@ bool is_verb(WordClass c) {
   return c == WordClass::kVerb || c == WordClass::kHelperVerb || c == WordClass::kVerbSuffix;
 }
 
-// The print form stands for itself: digits, letters, punctuation, words without a reading.
-bool keeps_print_form(const Morpheme& m, std::u32string_view surface) {
-  if (m.reading.empty() || m.word_class == WordClass::kSymbol) return true;
-  for (char32_t c : surface) {
-    const char32_t n = narrow(c);
-    if ((n >= U'0' && n <= U'9') || (n >= U'A' && n <= U'Z') || (n >= U'a' && n <= U'z')) {
-      return true;
+// Whether the print has a digit or a Latin letter, ASCII or full-width (U+FF10-FF19,
+// U+FF21-FF3A, U+FF41-FF5A), read from its bytes.
+bool has_digit_or_letter(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) return true;
+      continue;
     }
+    if (c != 0xEF || i + 2 >= s.size()) continue;  // kana and kanji: E3 to E9
+    const auto c1 = static_cast<unsigned char>(s[i + 1]);
+    const auto c2 = static_cast<unsigned char>(s[i + 2]);
+    if (c1 == 0xBC && ((c2 >= 0x90 && c2 <= 0x99) || (c2 >= 0xA1 && c2 <= 0xBA))) return true;
+    if (c1 == 0xBD && c2 >= 0x81 && c2 <= 0x9A) return true;
   }
   return false;
+}
+
+// The print form stands for itself: digits, letters, punctuation, words without a reading.
+bool keeps_print_form(const Morpheme& m) {
+  return m.reading.empty() || m.word_class == WordClass::kSymbol || has_digit_or_letter(m.surface);
 }
 
 void lengthen(const Morpheme& m, std::u32string& k, char32_t previous) {
@@ -66,18 +85,21 @@ std::u32string written_kana(const Morpheme& m, char32_t previous) {
 }
 
 void written_kana(const Morpheme& m, char32_t previous, std::u32string& k) {
-  // Kept from word to word so that the print form is decoded without an allocation.
-  thread_local std::u32string surface;
-  decode_utf8(m.surface, surface);
-  if (keeps_print_form(m, surface)) {
-    k.assign(surface);
+  if (keeps_print_form(m)) {
+    decode_utf8(m.surface, k);
     return;
   }
-  decode_utf8(m.reading, k);
-  for (char32_t& c : k) c = to_hiragana(c);
+  // The reader made the hiragana once for the word's feature text.
+  if (!m.kana.empty()) {
+    k.assign(m.kana);
+  } else {
+    decode_utf8(m.reading, k);
+    for (char32_t& c : k) c = to_hiragana(c);
+  }
   if (m.as_written) return;
-  if (m.word_class == WordClass::kParticle && (m.surface == "は" || m.surface == "へ")) {
-    k.assign(m.surface == "は" ? U"わ" : U"え");
+  const std::string_view surface = m.surface;  // compared by size first
+  if (m.word_class == WordClass::kParticle && (surface == "は" || surface == "へ")) {
+    k.assign(surface == "は" ? U"わ" : U"え");
     return;
   }
   // こんにちは: the dictionary reads a final は as ワ (only its last kana matters).
@@ -86,7 +108,7 @@ void written_kana(const Morpheme& m, char32_t previous, std::u32string& k) {
     if (k.back() == U'は' && ends_with(p, "ワ")) k.back() = U'わ';
     if (k.back() == U'へ' && ends_with(p, "エ")) k.back() = U'え';
   }
-  if (!all_katakana(surface)) lengthen(m, k, previous);
+  if (!all_katakana(m.surface)) lengthen(m, k, previous);
 }
 
 }  // namespace hapto

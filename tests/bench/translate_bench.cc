@@ -3,33 +3,20 @@
 // one typed sentence after the analyser is loaded.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "translate/print_sample.hh"
 #include "translate/print_translator.hh"
 
 namespace {
 
-constexpr const char* kParagraphs[] = {
-    "お父さんは東京都に行こうとしている。私は点字図書館へ行きます。",
-    "子供たちが本を読んでいる。窓を開けておくことにした。",
-    "今日は12,345円の本を買いました。3.14は円周率です。",
-    "山田太郎さんはUSAの大学で勉強しています。",
-    "「はい」と言った。雨が降っていたので、傘を持って出かけた。",
-    "彼はそう思うと言って、ゆっくり歩き始めた。ありがとう。",
-    "点字は指で読む文字です。一マスは六つの点でできています。",
-    "コーヒーを飲みながら、新しい電話番号を書いてみる。",
-};
-
-// About 1 MB of print: the paragraphs over and over, one a line.
+// About 1 MB of varied print, one paragraph a line.
 const std::string& megabyte_of_print() {
-  static const std::string text = [] {
-    std::string t;
-    for (size_t i = 0; t.size() < (1u << 20); ++i) {
-      t += kParagraphs[i % std::size(kParagraphs)];
-      t += '\n';
-    }
-    return t;
-  }();
+  static const std::string text = hapto::sample_print_text(size_t{1} << 20);
   return text;
 }
 
@@ -39,20 +26,23 @@ hapto::PrintTranslator& loaded_translator(benchmark::State& state) {
   return t;
 }
 
-// The analyser alone, line by line, as the translator calls it.
+// The analyser alone, line by line as the translator calls it: the number of words.
+size_t analyse_lines(hapto::Analyser& a, std::string_view text) {
+  size_t words = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t end = text.find('\n', pos);
+    words += a.count_words(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return words;
+}
+
+// The analyser alone.
 void BM_AnalyserOfAMegabyte(benchmark::State& state) {
   hapto::PrintTranslator& t = loaded_translator(state);
   if (t.analyser() == nullptr) return;
   const std::string& text = megabyte_of_print();
-  for (auto _ : state) {
-    size_t words = 0;
-    for (size_t pos = 0; pos < text.size();) {
-      const size_t end = text.find('\n', pos);
-      words += t.analyser()->count_words(std::string_view(text).substr(pos, end - pos));
-      pos = end + 1;
-    }
-    benchmark::DoNotOptimize(words);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(analyse_lines(*t.analyser(), text));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_AnalyserOfAMegabyte)->Unit(benchmark::kMillisecond);
@@ -76,16 +66,33 @@ void BM_AnalyserOutputOfAMegabyte(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyserOutputOfAMegabyte)->Unit(benchmark::kMillisecond);
 
-// The whole translation of the same text into pages of 32 cells by 18 lines.
+double seconds_of(const std::function<void()>& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The whole translation of the same text into pages of 32 cells by 18 lines. Each round also
+// times the analyser alone on the text just before: analyser_ratio is the median of the
+// rounds' translation over analysis, which holds on a busy machine.
 void BM_TranslateAMegabyte(benchmark::State& state) {
   hapto::PrintTranslator& t = loaded_translator(state);
   if (t.analyser() == nullptr) return;
   const std::string& text = megabyte_of_print();
+  std::vector<double> ratios;
   for (auto _ : state) {
+    size_t words = 0;
+    state.PauseTiming();
+    const double analysis = seconds_of([&] { words = analyse_lines(*t.analyser(), text); });
+    benchmark::DoNotOptimize(words);
+    state.ResumeTiming();
     hapto::Translation out;
-    t.translate_print(text, hapto::LayoutFormat{}, out);
+    const double whole = seconds_of([&] { t.translate_print(text, hapto::LayoutFormat{}, out); });
     benchmark::DoNotOptimize(out.pages.size());
+    ratios.push_back(whole / analysis);
   }
+  std::sort(ratios.begin(), ratios.end());
+  if (!ratios.empty()) state.counters["analyser_ratio"] = ratios[ratios.size() / 2];
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_TranslateAMegabyte)->Unit(benchmark::kMillisecond);
