@@ -3,8 +3,10 @@
 // each line as its cell codes with the changed cells marked and its kana reading beside them.
 // Exit status 0 when they are the same, 1 when they differ, 2 on trouble.
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,7 +126,9 @@ struct Place {
 };
 
 std::string place_text(const Place& p) {
-  return "P" + std::to_string(p.page + 1) + "-L" + std::to_string(p.line + 1);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "P%d-L%d", p.page + 1, p.line + 1);
+  return buf;
 }
 
 // A line as shown, with the quotation state its reading starts in.
@@ -162,6 +166,71 @@ bool ends_page(const BodyLine& l) {
   return l.end == LineEnd::kFormFeed;
 }
 
+// The UTF-8 of readings, character by character from tables of the characters met so far,
+// each converted once; a reading with a character that does not convert alone goes through
+// the converter whole. Shift-JIS keeps no state between characters, so both ways give the
+// same text.
+class ReadingText {
+ public:
+  void append(std::string& out, const std::string& sjis) {
+    const size_t start = out.size();
+    // No character is let grow past twice its bytes; two more let every one be copied as
+    // four bytes.
+    out.resize(start + 2 * sjis.size() + 2);
+    char* to = out.data() + start;
+    for (size_t k = 0; k < sjis.size();) {
+      const auto b = static_cast<uint8_t>(sjis[k]);
+      const int lead = lead_index(b);
+      const size_t length = lead >= 0 && k + 1 < sjis.size() ? 2 : 1;
+      const Char& c = length == 2 ? double_byte(lead, sjis, k) : char_of(singles_[b], sjis, k, 1);
+      if (c.size > 2 * length) {
+        out.resize(start);
+        out += hapto::sjis_to_utf8(sjis);
+        return;
+      }
+      std::memcpy(to, c.bytes, 4);
+      to += c.size;
+      k += length;
+    }
+    out.resize(static_cast<size_t>(to - out.data()));
+  }
+
+ private:
+  struct Char {
+    uint8_t size = 0;  // 0: not converted yet; over 4: does not convert alone
+    char bytes[4] = {};
+  };
+  using Block = std::array<Char, 256>;
+
+  // The lead bytes of two-byte characters: 0x81-0x9F and 0xE0-0xFC, as 0-58; else -1.
+  static int lead_index(uint8_t b) {
+    if (b >= 0x81 && b <= 0x9F) return b - 0x81;
+    if (b >= 0xE0 && b <= 0xFC) return b - 0xE0 + 0x1F;
+    return -1;
+  }
+
+  const Char& double_byte(int lead, const std::string& sjis, size_t k) {
+    auto& block = blocks_[static_cast<size_t>(lead)];
+    if (!block) block = std::make_unique<Block>();
+    return char_of((*block)[static_cast<uint8_t>(sjis[k + 1])], sjis, k, 2);
+  }
+
+  static const Char& char_of(Char& c, const std::string& sjis, size_t k, size_t length) {
+    if (c.size != 0) return c;
+    const std::string u = hapto::sjis_to_utf8(std::string_view(sjis).substr(k, length));
+    if (u.empty() || u.size() > 4 || u.find("\xEF\xBF\xBD") != std::string::npos) {
+      c.size = 5;
+    } else {
+      c.size = static_cast<uint8_t>(u.size());
+      std::memcpy(c.bytes, u.data(), u.size());
+    }
+    return c;
+  }
+
+  Block singles_{};
+  std::array<std::unique_ptr<Block>, 59> blocks_;
+};
+
 // The last equal lines, in slots that keep their storage: every equal line of a long document
 // passes through here, so this must not allocate.
 class ContextLines {
@@ -172,10 +241,10 @@ class ContextLines {
   void push(const BodyLine& l, bool quotation, Place other) {
     if (cap_ == 0) return;
     if (size_ == cap_) {
-      head_ = (head_ + 1) % cap_;
+      head_ = head_ + 1 == cap_ ? 0 : head_ + 1;
       --size_;
     }
-    Shown& s = slots_[(head_ + size_) % cap_];
+    Shown& s = slots_[slot(size_)];
     s.line.cells.assign(l.cells);
     s.line.end = l.end;
     s.line.page = l.page;
@@ -186,13 +255,16 @@ class ContextLines {
   }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const Shown& operator[](size_t i) const { return slots_[(head_ + i) % cap_]; }
+  const Shown& operator[](size_t i) const { return slots_[slot(i)]; }
   void clear() {
     head_ = 0;
     size_ = 0;
   }
 
  private:
+  // The slot of the i-th line (every equal line comes here: no division).
+  size_t slot(size_t i) const { return head_ + i < cap_ ? head_ + i : head_ + i - cap_; }
+
   std::vector<Shown> slots_;
   size_t cap_;
   size_t head_ = 0, size_ = 0;
@@ -366,14 +438,13 @@ class UnifiedPrinter : public hapto::DiffSink {
         ++shown;
       }
     }
-    hapto::ReadingState st;
-    st.cleanup = o_.cleanup;
-    st.foreign_quotation = s.quotation;
-    hapto::build_reading(st, dict_, cells.c_str());
-    const std::string reading = hapto::sjis_to_utf8(st.buffer);
-    if (!reading.empty() || ends_page(s.line)) {
+    // One reading state for every line, so its buffer keeps its storage.
+    reading_.cleanup = o_.cleanup;
+    reading_.foreign_quotation = s.quotation;
+    hapto::build_reading(reading_, dict_, cells.c_str());
+    if (!reading_.buffer.empty() || ends_page(s.line)) {
       out_.append(static_cast<size_t>(std::max(width_ - shown, 0)) + 2, ' ');
-      out_ += reading;
+      text_.append(out_, reading_.buffer);
     }
     if (ends_page(s.line)) out_ += "  [form feed]";
     out_ += '\n';
@@ -398,6 +469,8 @@ class UnifiedPrinter : public hapto::DiffSink {
   ContextLines after_;   // equal lines since the hunk's last change
   std::vector<Shown> removed_, added_;
   std::string out_;
+  hapto::ReadingState reading_;
+  ReadingText text_;
 };
 
 // Only whether they differ: stops at the first difference.
