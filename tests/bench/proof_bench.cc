@@ -224,7 +224,7 @@ void paired(benchmark::State& state, double bytes, Baseline baseline, Op op) {
 
 class CountingSink : public DiffSink {
  public:
-  void same(const BodyLine&, const BodyLine&) override { ++same_lines; }
+  void same(const LineView&, const LineView&) override { ++same_lines; }
   void removed(const BodyLine&) override { ++changed; }
   void added(const BodyLine&) override { ++changed; }
   long same_lines = 0, changed = 0;

@@ -24,6 +24,7 @@ namespace {
 
 using hapto::BodyLine;
 using hapto::LineEnd;
+using hapto::LineView;
 using hapto::PageFormat;
 
 constexpr const char* kUsage =
@@ -103,8 +104,8 @@ std::optional<std::string> load_dictionaries(const char* argv0, hapto::Dictionar
 }
 
 // The foreign-quotation state of the reading after a line, as the reading carries it.
-bool quotation_after(const std::string& cells, bool open) {
-  if (!open && cells.find('8') == std::string::npos) return false;  // most lines
+bool quotation_after(std::string_view cells, bool open) {
+  if (!open && cells.find('8') == std::string_view::npos) return false;  // most lines
   for (const char c : cells) {
     if (!open && c == '8') {
       open = true;
@@ -145,7 +146,7 @@ struct Side {
   Place next;
 
   // The quotation state the line's reading starts in; the side moves past the line.
-  bool take(const BodyLine& l) {
+  bool take(const LineView& l) {
     const bool before = quotation;
     quotation = quotation_after(l.cells, quotation);
     if (l.end == LineEnd::kFormFeed || (l.end == LineEnd::kCrLf && format.lines_per_page > 0 &&
@@ -161,9 +162,23 @@ struct Side {
 Place place_of(const BodyLine& l) {
   return Place{l.page, l.line};
 }
+Place place_of(const LineView& l) {
+  return Place{l.page, l.line};
+}
 
 bool ends_page(const BodyLine& l) {
   return l.end == LineEnd::kFormFeed;
+}
+bool ends_page(const LineView& l) {
+  return l.end == LineEnd::kFormFeed;
+}
+
+LineView view_of(const BodyLine& l) {
+  return LineView{l.cells, l.end, l.page, l.line};
+}
+
+BodyLine copy_of(const LineView& l) {
+  return BodyLine{std::string(l.cells), l.end, l.page, l.line};
 }
 
 // The UTF-8 of readings, character by character from tables of the characters met so far,
@@ -238,14 +253,14 @@ class ContextLines {
   explicit ContextLines(size_t capacity) : slots_(std::max<size_t>(capacity, 1)), cap_(capacity) {}
 
   // Adds a line, dropping the oldest when full.
-  void push(const BodyLine& l, bool quotation, Place other) {
+  void push(const LineView& l, bool quotation, Place other) {
     if (cap_ == 0) return;
     if (size_ == cap_) {
       head_ = head_ + 1 == cap_ ? 0 : head_ + 1;
       --size_;
     }
     Shown& s = slots_[slot(size_)];
-    s.line.cells.assign(l.cells);
+    s.line.cells.assign(l.cells.data(), l.cells.size());
     s.line.end = l.end;
     s.line.page = l.page;
     s.line.line = l.line;
@@ -289,14 +304,14 @@ class UnifiedPrinter : public hapto::DiffSink {
 
   bool differ() const { return differ_; }
 
-  void same(const BodyLine& a, const BodyLine& b) override {
+  void same(const LineView& a, const LineView& b) override {
     if (!removed_.empty() || !added_.empty()) print_block();
     const bool qa = a_.take(a), qb = b_.take(b);
     if (ends_page(a) != ends_page(b)) {
       // The same line, the page break moved: shown on both sides.
       open_hunk(place_of(a), place_of(b));
-      print_line('-', Shown{a, qa, Place{}}, nullptr);
-      print_line('+', Shown{b, qb, Place{}}, nullptr);
+      print_line('-', Shown{copy_of(a), qa, Place{}}, nullptr);
+      print_line('+', Shown{copy_of(b), qb, Place{}}, nullptr);
       return;
     }
     if (hunk_open_) {
@@ -310,12 +325,12 @@ class UnifiedPrinter : public hapto::DiffSink {
   // A change block goes out when it grows long, so two documents that differ throughout need
   // no more memory than two that hardly differ.
   void removed(const BodyLine& a) override {
-    const bool q = a_.take(a);
+    const bool q = a_.take(view_of(a));
     removed_.push_back(Shown{a, q, Place{}});
     if (removed_.size() + added_.size() >= kBlockLines) print_block();
   }
   void added(const BodyLine& b) override {
-    const bool q = b_.take(b);
+    const bool q = b_.take(view_of(b));
     added_.push_back(Shown{b, q, Place{}});
     if (removed_.size() + added_.size() >= kBlockLines) print_block();
   }
@@ -365,7 +380,7 @@ class UnifiedPrinter : public hapto::DiffSink {
     for (size_t i = 0; i < trailing; ++i) print_line(' ', after_[i], nullptr);
     before_.clear();
     for (size_t i = trailing; i < after_.size(); ++i) {
-      before_.push(after_[i].line, after_[i].quotation, after_[i].other);
+      before_.push(view_of(after_[i].line), after_[i].quotation, after_[i].other);
     }
     after_.clear();
     hunk_open_ = false;
@@ -476,7 +491,7 @@ class UnifiedPrinter : public hapto::DiffSink {
 // Only whether they differ: stops at the first difference.
 class DifferenceSeen : public hapto::DiffSink {
  public:
-  void same(const BodyLine& a, const BodyLine& b) override {
+  void same(const LineView& a, const LineView& b) override {
     if (ends_page(a) != ends_page(b)) seen = true;
   }
   void removed(const BodyLine&) override { seen = true; }
