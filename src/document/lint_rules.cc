@@ -224,15 +224,16 @@ __m128i lane(int code) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes.code[code]));
 }
 
-// The masks of sixteen cells from v at cell `at`, whose first `skip` cells were counted.
+// Adds the masks of the sixteen cells from v at cell `at`. Cells counted already may be
+// counted again (the last sixteen of a line overlap the ones before): they set the same bits.
 // Inlined: as a call its masks would go through memory three times a line.
-[[gnu::always_inline]] inline void add_masks(Masks& m, __m128i v, size_t at, unsigned skip) {
+[[gnu::always_inline]] inline void add_masks(Masks& m, __m128i v, size_t at) {
   auto is = [&](int code) { return _mm_cmpeq_epi8(v, lane(code)); };
   auto between = [&](int low, int high) {  // strictly, as signed bytes (cells are 0x20-0x5F)
     return _mm_and_si128(_mm_cmpgt_epi8(v, lane(low)), _mm_cmpgt_epi8(lane(high), v));
   };
   auto bits = [&](__m128i x) {
-    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)) >> skip) << at;
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x))) << at;
   };
   const __m128i corners = _mm_or_si128(is(kSignLane + 3), is(kSignLane + 4));
   const __m128i signs = _mm_or_si128(_mm_or_si128(is(kSignLane + 1), is(kSignLane + 2)), corners);
@@ -254,21 +255,19 @@ __m128i lane(int code) {
 Masks masks_of(std::string_view c) {
   const size_t n = c.size();
   Masks m;
+  if (n < 16) {
+    alignas(16) char cells[16] = {};  // 0 bytes after the line: no mask takes them
+    std::memcpy(cells, c.data(), n);
+    add_masks(m, _mm_load_si128(reinterpret_cast<const __m128i*>(cells)), 0);
+    return m;
+  }
   size_t at = 0;
   for (; at + 16 <= n; at += 16) {
-    add_masks(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at)), at, 0);
+    add_masks(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at)), at);
   }
-  if (at < n) {
-    if (n >= 16) {
-      // The last sixteen cells of the line, of which the first ones were counted.
-      const auto skip = static_cast<unsigned>(16 - (n - at));
-      add_masks(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + n - 16)), at, skip);
-    } else {
-      alignas(16) char cells[16] = {};  // 0 bytes after the line: no mask takes them
-      std::memcpy(cells, c.data(), n);
-      add_masks(m, _mm_load_si128(reinterpret_cast<const __m128i*>(cells)), 0, 0);
-    }
-  }
+  // The last sixteen cells of the line.
+  if (at < n)
+    add_masks(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + n - 16)), n - 16);
   return m;
 }
 
