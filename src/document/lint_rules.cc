@@ -725,9 +725,13 @@ void Linter::corner_at(std::string_view c, size_t i) {
 }
 
 void Linter::take_pending(std::vector<LintFinding>& out) {
-  std::sort(pending_.begin() + static_cast<std::ptrdiff_t>(sorted_), pending_.end());
-  std::inplace_merge(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(sorted_),
-                     pending_.end());
+  const auto middle = pending_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+  std::sort(middle, pending_.end());
+  // Most new findings come after the waiting ones: then the merge (which takes a buffer of
+  // its own) has nothing to do.
+  if (sorted_ > 0 && middle != pending_.end() && *middle < *(middle - 1)) {
+    std::inplace_merge(pending_.begin(), middle, pending_.end());
+  }
   size_t ready = pending_.size();
   if (!finished_) {
     // Nothing can come before the line being checked or a bracket still open.
