@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "document/base_reader.hh"
@@ -28,9 +29,12 @@ std::vector<std::string> findings(const std::vector<std::string>& cells, LintOpt
                                   int lines_per_page = 18) {
   std::vector<std::string> out;
   for (const LintFinding& f : lint_lines(lines_of(cells, lines_per_page), options)) {
-    out.push_back("P" + std::to_string(f.page) + "-L" + std::to_string(f.line) + "-C" +
-                  std::to_string(f.cell) + " " + std::string(lint_rule_name(f.rule)) +
-                  (f.at_line_end ? " end" : ""));
+    char place[48];
+    std::snprintf(place, sizeof place, "P%d-L%d-C%d ", f.page, f.line, f.cell);
+    std::string text = place;
+    text += lint_rule_name(f.rule);
+    if (f.at_line_end) text += " end";
+    out.push_back(text);
   }
   return out;
 }
