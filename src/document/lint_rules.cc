@@ -114,6 +114,27 @@ constexpr Survey make_survey() {
 
 constexpr Survey kSurvey = make_survey();
 
+// The same table for the prefixes other than the voiced sign as bits: a cell code 0x20-0x5F
+// by its low six bits (a bijection), bit y of next[x] set when prefix x cannot stand before
+// cell y.
+struct WrongAfter {
+  uint64_t next[64] = {};
+};
+
+constexpr WrongAfter make_wrong_after() {
+  WrongAfter w;
+  for (int p = 1; p < 6; ++p) {
+    for (int y = 0x20; y <= 0x5F; ++y) {
+      if (kSurvey.wrong_after[p + 1][y] != 0) {
+        w.next[kPrefixes[p].code & 63] |= uint64_t{1} << (y & 63);
+      }
+    }
+  }
+  return w;
+}
+
+constexpr WrongAfter kWrongAfter = make_wrong_after();
+
 }  // namespace
 
 struct LineSurvey {
@@ -275,23 +296,22 @@ Masks masks_of(std::string_view c) {
 // four go without a branch (a line holds about that many), so that how many there are does not
 // decide the way the walk goes on: a missing one looks at a cell of no prefix.
 unsigned wrong_prefixes(std::string_view c, uint64_t bits) {
-  static constexpr uint8_t kNone[2] = {0, 0};
+  static constexpr uint8_t kNone[2] = {kBlank, kBlank};  // no prefix: nothing is wrong
   const auto* p = reinterpret_cast<const uint8_t*>(c.data());
   const size_t n = c.size();
-  unsigned wrong = 0;
+  uint64_t wrong = 0;
   auto one = [&](uint64_t b) {
     const auto i = static_cast<size_t>(__builtin_ctzll(b | (uint64_t{1} << 63)));
-    const uint8_t* at = b != 0 ? p + i : kNone;
-    // After the last cell stands no cell (a lent line goes on with its line end).
-    const uint8_t next = b != 0 && i + 1 < n ? at[1] : 0;
-    wrong |= kSurvey.wrong_after[kSurvey.cell[at[0]] >> 2][next];
+    // A prefix in the last cell is judged with the next line, not here.
+    const uint8_t* at = b != 0 && i + 1 < n ? p + i : kNone;
+    wrong |= kWrongAfter.next[at[0] & 63] >> (at[1] & 63);
   };
   for (int k = 0; k < 4; ++k) {
     one(bits);
     bits &= bits - 1;
   }
   for (; bits != 0; bits &= bits - 1) one(bits);
-  return wrong;
+  return static_cast<unsigned>(wrong & 1u);
 }
 
 // The same survey sixteen cells at a time, for lines of up to 64 cells (nearly all), as
