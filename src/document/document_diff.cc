@@ -29,6 +29,24 @@ class LineWindow {
     }
     return !reader_.error();
   }
+  // The next line lent by the reader, while none is held: false at the end or a fault (the
+  // window then ends).
+  bool lend(LineView& out) {
+    if (ended_ || !reader_.next(out)) {
+      ended_ = true;
+      return false;
+    }
+    return true;
+  }
+  // Holds a line lent by lend, as the first.
+  void hold(const LineView& l) {
+    BodyLine& slot = ring_[head_];
+    slot.cells.assign(l.cells.data(), l.cells.size());
+    slot.end = l.end;
+    slot.page = l.page;
+    slot.line = l.line;
+    size_ = 1;
+  }
   size_t size() const { return size_; }
   bool ended() const { return ended_; }
   const BodyLine& operator[](size_t i) const { return ring_[(head_ + i) & (ring_.size() - 1)]; }
@@ -67,10 +85,11 @@ class Aligner {
     size_t window = limits_.first_window;
     for (;;) {
       if (!sink_.go_on()) return true;
+      if (a_.size() == 0 && b_.size() == 0 && !a_.ended() && !b_.ended() && same_lent()) continue;
       if (!a_.fill(1) || !b_.fill(1)) return false;
       if (a_.size() == 0 && b_.size() == 0) return true;
       if (a_.size() > 0 && b_.size() > 0 && a_[0].cells == b_[0].cells) {
-        sink_.same(a_[0], b_[0]);
+        sink_.same(view_of(a_[0]), view_of(b_[0]));
         a_.pop(1);
         b_.pop(1);
         continue;
@@ -106,6 +125,24 @@ class Aligner {
   }
 
  private:
+  static LineView view_of(const BodyLine& l) { return LineView{l.cells, l.end, l.page, l.line}; }
+
+  // With no line held on either side (nearly always, documents agree for long stretches): the
+  // next lines as the readers lend them, passed on where they stand when they agree, else
+  // held for the alignment. Whether they agreed.
+  bool same_lent() {
+    LineView la, lb;
+    const bool got_a = a_.lend(la);
+    const bool got_b = b_.lend(lb);
+    if (got_a && got_b && la.cells == lb.cells) {
+      sink_.same(la, lb);
+      return true;
+    }
+    if (got_a) a_.hold(la);
+    if (got_b) b_.hold(lb);
+    return false;
+  }
+
   // The window's lines as numbers, equal lines alike: an open-addressing table over the
   // lines' hashes, compared by their cells, that allocates nothing once grown.
   std::vector<EditRun> script_of(size_t na, size_t nb) {
@@ -160,7 +197,7 @@ class Aligner {
           return;
         }
         if (r.kind == EditKind::kSame) {
-          sink_.same(a_[x++], b_[y++]);
+          sink_.same(view_of(a_[x++]), view_of(b_[y++]));
         } else if (r.kind == EditKind::kRemoved) {
           sink_.removed(a_[x++]);
         } else {

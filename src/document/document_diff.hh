@@ -14,8 +14,9 @@ namespace hapto {
 class DiffSink {
  public:
   virtual ~DiffSink() = default;
-  // The same cells on both sides (their endings may differ: a page break moved).
-  virtual void same(const BodyLine& a, const BodyLine& b) = 0;
+  // The same cells on both sides (their endings may differ: a page break moved). The lines
+  // may be lent by the readers: valid only for the call.
+  virtual void same(const LineView& a, const LineView& b) = 0;
   virtual void removed(const BodyLine& a) = 0;
   virtual void added(const BodyLine& b) = 0;
   // False stops the walk (a caller that needs only whether they differ).

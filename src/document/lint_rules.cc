@@ -114,17 +114,56 @@ constexpr Survey make_survey() {
 
 constexpr Survey kSurvey = make_survey();
 
+// The same table for the prefixes other than the voiced sign as bits: a cell code 0x20-0x5F
+// by its low six bits (a bijection), bit y of next[x] set when prefix x cannot stand before
+// cell y.
+struct WrongAfter {
+  uint64_t next[64] = {};
+};
+
+constexpr WrongAfter make_wrong_after() {
+  WrongAfter w;
+  for (int p = 1; p < 6; ++p) {
+    for (int y = 0x20; y <= 0x5F; ++y) {
+      if (kSurvey.wrong_after[p + 1][y] != 0) {
+        w.next[kPrefixes[p].code & 63] |= uint64_t{1} << (y & 63);
+      }
+    }
+  }
+  return w;
+}
+
+constexpr WrongAfter kWrongAfter = make_wrong_after();
+
 }  // namespace
 
 struct LineSurvey {
+  size_t lead = 0;            // blanks at the start (the length for a line of blanks only)
+  size_t last = 0;            // the last cell that is no blank (when lead is short of the end)
   bool blank_pair = false;    // two blanks side by side
   uint64_t pairs = 0;         // bit i: cells i and i + 1 are blanks (lines of up to 64 cells)
   bool signs = false;         // a cell that needs the full walk
   uint64_t sign_cells = 0;    // bit i: cell i is such a sign (lines of up to 64 cells)
   bool wrong_prefix = false;  // a prefix before a cell it cannot take
+  bool last_prefix = false;   // the last cell is a prefix cell
+  // From the masks of a line of up to 64 cells (masks true):
+  bool masks = false;
+  bool other_signs = false;    // a sign other than the number sign
+  uint64_t no_digit = 0;       // bit i: a number sign with no digit after it at cell i
+  uint64_t double_blanks = 0;  // bit i: a run of blanks that is a slip starts at cell i
 };
 
 namespace {
+
+// The blanks at the start and the last cell that is no blank, one by one.
+void ends_of(std::string_view c, LineSurvey& seen) {
+  const size_t n = c.size();
+  while (seen.lead < n && c[seen.lead] == kBlank) ++seen.lead;
+  if (seen.lead == n) return;
+  seen.last = n - 1;
+  while (c[seen.last] == kBlank) --seen.last;  // a cell that is no blank stands at lead
+  seen.last_prefix = (kSurvey.cell[static_cast<uint8_t>(c[n - 1])] >> 2) != 0;
+}
 
 // After the last cell counts a 0 byte, which no table marks (a lent line goes on with its
 // line end).
@@ -144,30 +183,51 @@ LineSurvey survey_each_cell(std::string_view c) {
     wrong |= kSurvey.wrong_after[k >> 2][next];
   }
   if (n > 64) pairs = sign_cells = 0;
-  return LineSurvey{pair != 0, pairs, signs != 0, sign_cells, wrong != 0};
+  LineSurvey seen{0, 0, pair != 0, pairs, signs != 0, sign_cells, wrong != 0, false};
+  ends_of(c, seen);
+  return seen;
 }
 
 #if defined(__SSE2__)
-// The blank, the five signs and the six prefixes, each sixteen times over.
+// The codes compared against, each in all sixteen lanes (loaded from memory rather than built
+// anew for every line): the blank, the five signs, the six prefixes, then the bounds of the
+// digits (A-J) and of the sentence ends (4-6), and the thousands separator.
+enum Lane {
+  kBlankLane,
+  kSignLane = 1,
+  kPrefixLane = 6,
+  kDigitLow = 12,
+  kDigitHigh,
+  kEndLow,
+  kEndHigh,
+  kThousandsLane,
+  kLaneCount
+};
+
 struct Lanes {
-  alignas(16) char code[12][16] = {};
+  alignas(16) char code[kLaneCount][16] = {};
 };
 
 constexpr Lanes make_lanes() {
   Lanes l;
-  const char codes[12] = {kBlank,
-                          kNumberSign,
-                          kLetterSign,
-                          kQuotationOpen,
-                          kParenthesis,
-                          kConnector,
-                          kPrefixes[0].code,
-                          kPrefixes[1].code,
-                          kPrefixes[2].code,
-                          kPrefixes[3].code,
-                          kPrefixes[4].code,
-                          kPrefixes[5].code};
-  for (int k = 0; k < 12; ++k) {
+  const char codes[kLaneCount] = {kBlank,
+                                  kNumberSign,
+                                  kLetterSign,
+                                  kQuotationOpen,
+                                  kParenthesis,
+                                  kConnector,
+                                  kPrefixes[0].code,
+                                  kPrefixes[1].code,
+                                  kPrefixes[2].code,
+                                  kPrefixes[3].code,
+                                  kPrefixes[4].code,
+                                  kPrefixes[5].code,
+                                  'A' - 1,
+                                  'J' + 1,
+                                  '4' - 1,
+                                  '6' + 1,
+                                  kThousands};
+  for (int k = 0; k < kLaneCount; ++k) {
     for (int i = 0; i < 16; ++i) l.code[k][i] = codes[k];
   }
   return l;
@@ -175,56 +235,119 @@ constexpr Lanes make_lanes() {
 
 alignas(16) constexpr Lanes kLanes = make_lanes();
 
-// The same survey sixteen cells at a time, for lines of up to 64 cells (nearly all): masks of
-// the blanks, the signs and the prefixes, then the table only for each prefix found.
+// Bit i of each mask stands for cell i of a line of up to 64 cells.
+struct Masks {
+  uint64_t blanks = 0, numbers = 0, signs = 0, corners = 0;  // corners: - and 7
+  uint64_t voiced = 0, prefixes = 0, digits = 0, ends = 0, thousands = 0;
+};
+
+__m128i lane(int code) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes.code[code]));
+}
+
+// Adds the masks of the sixteen cells from v at cell `at`. Cells counted already may be
+// counted again (the last sixteen of a line overlap the ones before): they set the same bits.
+// Inlined: as a call its masks would go through memory three times a line.
+[[gnu::always_inline]] inline void add_masks(Masks& m, __m128i v, size_t at) {
+  auto is = [&](int code) { return _mm_cmpeq_epi8(v, lane(code)); };
+  auto between = [&](int low, int high) {  // strictly, as signed bytes (cells are 0x20-0x5F)
+    return _mm_and_si128(_mm_cmpgt_epi8(v, lane(low)), _mm_cmpgt_epi8(lane(high), v));
+  };
+  auto bits = [&](__m128i x) {
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x))) << at;
+  };
+  const __m128i corners = _mm_or_si128(is(kSignLane + 3), is(kSignLane + 4));
+  const __m128i signs = _mm_or_si128(_mm_or_si128(is(kSignLane + 1), is(kSignLane + 2)), corners);
+  const __m128i prefixes =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(is(kPrefixLane + 1), is(kPrefixLane + 2)),
+                                _mm_or_si128(is(kPrefixLane + 3), is(kPrefixLane + 4))),
+                   is(kPrefixLane + 5));
+  m.blanks |= bits(is(kBlankLane));
+  m.numbers |= bits(is(kSignLane));
+  m.signs |= bits(signs);
+  m.corners |= bits(corners);
+  m.voiced |= bits(is(kPrefixLane));
+  m.prefixes |= bits(prefixes);
+  m.digits |= bits(between(kDigitLow, kDigitHigh));
+  m.ends |= bits(between(kEndLow, kEndHigh));
+  m.thousands |= bits(is(kThousandsLane));
+}
+
+Masks masks_of(std::string_view c) {
+  const size_t n = c.size();
+  Masks m;
+  if (n < 16) {
+    alignas(16) char cells[16] = {};  // 0 bytes after the line: no mask takes them
+    std::memcpy(cells, c.data(), n);
+    add_masks(m, _mm_load_si128(reinterpret_cast<const __m128i*>(cells)), 0);
+    return m;
+  }
+  size_t at = 0;
+  for (; at + 16 <= n; at += 16) {
+    add_masks(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at)), at);
+  }
+  // The last sixteen cells of the line.
+  if (at < n)
+    add_masks(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + n - 16)), n - 16);
+  return m;
+}
+
+// Whether a prefix of the bits stands before a cell it cannot take, by the table. The first
+// four go without a branch (a line holds about that many), so that how many there are does not
+// decide the way the walk goes on: a missing one looks at a cell of no prefix.
+unsigned wrong_prefixes(std::string_view c, uint64_t bits) {
+  static constexpr uint8_t kNone[2] = {kBlank, kBlank};  // no prefix: nothing is wrong
+  const auto* p = reinterpret_cast<const uint8_t*>(c.data());
+  const size_t n = c.size();
+  uint64_t wrong = 0;
+  auto one = [&](uint64_t b) {
+    const auto i = static_cast<size_t>(__builtin_ctzll(b | (uint64_t{1} << 63)));
+    // A prefix in the last cell is judged with the next line, not here.
+    const uint8_t* at = b != 0 && i + 1 < n ? p + i : kNone;
+    wrong |= kWrongAfter.next[at[0] & 63] >> (at[1] & 63);
+  };
+  for (int k = 0; k < 4; ++k) {
+    one(bits);
+    bits &= bits - 1;
+  }
+  for (; bits != 0; bits &= bits - 1) one(bits);
+  return static_cast<unsigned>(wrong & 1u);
+}
+
+// The same survey sixteen cells at a time, for lines of up to 64 cells (nearly all), as
+// masks: the rules that most lines pass are then decided by a few operations on them, without
+// a branch per cell. Only the prefixes other than the voiced sign go through the table.
 LineSurvey survey(std::string_view c) {
   const size_t n = c.size();
   if (n > 64) return survey_each_cell(c);
-  uint64_t blanks = 0, signs = 0, prefixes = 0;
-  // The codes compared against, each in all sixteen lanes, loaded from memory rather than
-  // built anew for every line.
-  auto is = [](__m128i v, int code) {
-    return _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes.code[code])));
-  };
-  // Masks of sixteen cells from v, whose first `skip` cells were counted already.
-  auto add = [&](__m128i v, size_t at, unsigned skip) {
-    const __m128i s = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(is(v, 1), is(v, 2)), _mm_or_si128(is(v, 3), is(v, 4))), is(v, 5));
-    const __m128i pre = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(is(v, 6), is(v, 7)), _mm_or_si128(is(v, 8), is(v, 9))),
-        _mm_or_si128(is(v, 10), is(v, 11)));
-    auto bits = [&](__m128i m) {
-      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)) >> skip) << at;
-    };
-    blanks |= bits(is(v, 0));
-    signs |= bits(s);
-    prefixes |= bits(pre);
-  };
-  size_t at = 0;
-  for (; at + 16 <= n; at += 16) {
-    add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at)), at, 0);
+  const Masks m = masks_of(c);
+  const unsigned wrong = wrong_prefixes(c, m.prefixes);
+  const uint64_t pairs = m.blanks & (m.blanks >> 1);
+  // The voiced sign is wrong only before a blank.
+  const bool wrong_prefix = wrong != 0 || (m.voiced & (m.blanks >> 1)) != 0;
+  const uint64_t all_signs = m.numbers | m.signs;
+  LineSurvey seen{0, 0, pairs != 0, pairs, all_signs != 0, all_signs, wrong_prefix, false};
+  seen.masks = true;
+  seen.other_signs = m.signs != 0;
+  const uint64_t cells = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  const uint64_t others = ~m.blanks & cells;  // the cells that are no blanks
+  if (others == 0) {
+    seen.lead = n;
+    return seen;
   }
-  if (at < n) {
-    if (n >= 16) {
-      // The last sixteen cells of the line, of which the first ones were counted.
-      const auto skip = static_cast<unsigned>(16 - (n - at));
-      add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + n - 16)), at, skip);
-    } else {
-      alignas(16) char cells[16] = {};  // 0 bytes after the line: no mask takes them
-      std::memcpy(cells, c.data(), n);
-      add(_mm_load_si128(reinterpret_cast<const __m128i*>(cells)), 0, 0);
-    }
-  }
-  const auto* p = reinterpret_cast<const uint8_t*>(c.data());
-  unsigned wrong = 0;
-  for (uint64_t bits = prefixes; bits != 0; bits &= bits - 1) {
-    const auto i = static_cast<size_t>(__builtin_ctzll(bits));
-    // After the last cell stands no cell (a lent line goes on with its line end).
-    const uint8_t next = i + 1 < n ? p[i + 1] : 0;
-    wrong |= kSurvey.wrong_after[kSurvey.cell[p[i]] >> 2][next];
-  }
-  const uint64_t pairs = blanks & (blanks >> 1);
-  return LineSurvey{pairs != 0, pairs, signs != 0, signs, wrong != 0};
+  seen.lead = static_cast<size_t>(__builtin_ctzll(others));
+  seen.last = static_cast<size_t>(63 - __builtin_clzll(others));
+  seen.last_prefix = (((m.prefixes | m.voiced) >> (n - 1)) & 1u) != 0;
+  // Number signs with no digit after them (nor the thousands separator and a digit).
+  seen.no_digit = m.numbers & ~(m.digits >> 1) & ~((m.thousands >> 1) & (m.digits >> 2));
+  // Runs of two or more blanks inside the line, less those of two after a sentence's end
+  // (。, ？ or ！, a closing bracket between).
+  const uint64_t inside = ~((uint64_t{1} << seen.lead) - 1) & ((uint64_t{1} << seen.last) - 1);
+  const uint64_t starts = pairs & ~(m.blanks << 1) & inside;
+  const uint64_t two = starts & ~(m.blanks >> 2);
+  const uint64_t after_end = (m.ends << 1) | ((m.corners << 1) & (m.ends << 2));
+  seen.double_blanks = starts & ~(two & after_end);
+  return seen;
 }
 #else
 LineSurvey survey(std::string_view c) {
@@ -255,7 +378,13 @@ bool operator==(const LintFinding& a, const LintFinding& b) {
          std::tie(b.page, b.line, b.cell, b.rule, b.code, b.at_line_end, b.sign, b.count, b.limit);
 }
 
-Linter::Linter(const LintOptions& options) : options_(options) {}
+Linter::Linter(const LintOptions& options, bool simply)
+    : options_(options),
+      // A length nothing reaches stands for no limit, so the line's test is one comparison.
+      line_width_(options.limits.line_width > 0 ? static_cast<size_t>(options.limits.line_width)
+                                                : SIZE_MAX),
+      page_lines_(options.limits.lines_per_page > 0 ? options.limits.lines_per_page + 1 : -1),
+      simply_(simply) {}
 
 Linter::Place Linter::here(size_t cell) const {
   return Place{page_, line_, static_cast<int>(cell) + 1, true};
@@ -278,44 +407,78 @@ void Linter::add_line(const BodyLine& l) {
 }
 
 void Linter::add_line(const LineView& l) {
+  if (simply_) {
+    add_line_simply(l);
+    return;
+  }
+  line_ = l.line + 1;
+  page_ = l.page + 1;
+  const std::string_view c = l.cells;
+  if (dangling_.set) settle_line_end(c, true);
+  const LineSurvey seen = survey(c);
+  const size_t n = c.size();
+  const bool blank_line = seen.lead == n;
+  // A paragraph ends at an empty line or a line of blanks, and before a line that starts with
+  // a blank (the next paragraph's indent).
+  if ((blank_line || previous_blank_ || seen.lead > 0) && paragraph_open()) close_paragraph();
+  previous_blank_ = blank_line;
+  if (n > line_width_ || line_ == page_lines_) check_lengths(c);
+  if (n == 0) return;
+  if (blank_line || (seen.lead & 1) != 0 || seen.lead > 6 || seen.last + 1 < n ||
+      (seen.masks ? seen.double_blanks != 0 : seen.blank_pair)) {
+    check_blanks(c, seen);
+  }
+  if (in_quotation_ || seen.wrong_prefix || (seen.masks ? seen.other_signs : seen.signs)) {
+    check_cells(c, seen);
+    return;
+  }
+  // Number signs alone: a number takes no cell that another rule judges, and without a
+  // connector in the line it can only lack its digit.
+  if (seen.no_digit != 0) numbers_without_digit(c, seen.no_digit);
+  if (seen.last_prefix) prefix_at(c, n - 1);  // only its end can hold a slip
+}
+
+// The number signs of the bits, each without a digit after it.
+void Linter::numbers_without_digit(std::string_view c, uint64_t bits) {
+  for (; bits != 0; bits &= bits - 1) number_at(c, static_cast<size_t>(__builtin_ctzll(bits)));
+}
+
+// Every cell walked and every blank counted one by one, without the survey.
+void Linter::add_line_simply(const LineView& l) {
   page_ = l.page + 1;
   line_ = l.line + 1;
   const std::string_view c = l.cells;
-  settle_line_end(&c);
-  size_t lead = 0;
-  while (lead < c.size() && c[lead] == kBlank) ++lead;
-  const bool blank_line = lead == c.size();
-  // A paragraph ends at an empty line or a line of blanks, and before a line that starts with
-  // a blank (the next paragraph's indent).
+  settle_line_end(c, true);
+  LineSurvey seen;
+  ends_of(c, seen);
+  const bool blank_line = seen.lead == c.size();
   if (blank_line || previous_blank_ || c[0] == kBlank) close_paragraph();
   check_lengths(c);
-  const LineSurvey seen = survey(c);
-  check_blanks(c, lead, seen);
-  if (in_quotation_ || seen.signs || seen.wrong_prefix) {
-    check_cells(c, seen);
-  } else if (!c.empty() && (kSurvey.cell[static_cast<uint8_t>(c.back())] >> 2) != 0) {
-    prefix_at(c, c.size() - 1);  // only its end can hold a slip
+  if (!c.empty()) {
+    seen.blank_pair = true;  // the blanks counted one by one
+    check_blanks(c, seen);
   }
+  walk_cells(c, 0, true);
   previous_blank_ = blank_line;
 }
 
 void Linter::finish() {
-  settle_line_end(nullptr);
+  settle_line_end({}, false);
   close_paragraph();
   finished_ = true;
 }
 
 // The cell left at the end of the previous line, judged by the start of the next one: its own
 // cell there means the line was broken between them.
-void Linter::settle_line_end(const std::string_view* next) {
+void Linter::settle_line_end(std::string_view next, bool more) {
   if (!dangling_.set) return;
   dangling_.set = false;
   bool cut = false;
-  if (next != nullptr && !next->empty()) {
-    const char first = (*next)[0];
+  if (more && !next.empty()) {
+    const char first = next[0];
     switch (dangling_rule_) {
       case LintRule::kNumberSignNoDigit:
-        cut = is_digit(first) || (first == kThousands && next->size() > 1 && is_digit((*next)[1]));
+        cut = is_digit(first) || (first == kThousands && next.size() > 1 && is_digit(next[1]));
         break;
       case LintRule::kCapitalNoLetter:
         cut = is_letter(first);
@@ -359,9 +522,9 @@ void Linter::double_blank(std::string_view c, size_t at, size_t run) {
   }
 }
 
-void Linter::check_blanks(std::string_view c, size_t lead, const LineSurvey& seen) {
+void Linter::check_blanks(std::string_view c, const LineSurvey& seen) {
   const size_t n = c.size();
-  if (n == 0) return;
+  const size_t lead = seen.lead;
   if (lead == n) {
     report(0, LintRule::kTrailingBlank, 0, static_cast<int>(n));
     return;
@@ -369,12 +532,19 @@ void Linter::check_blanks(std::string_view c, size_t lead, const LineSurvey& see
   // Paragraphs start at cell 3, headings at cell 5 or 7.
   if (lead > 0 && lead != 2 && lead != 4 && lead != 6)
     report(0, LintRule::kLeadingBlank, 0, static_cast<int>(lead));
-  size_t last = n - 1;
-  while (c[last] == kBlank) --last;  // a cell that is no blank stands at lead
+  const size_t last = seen.last;
   if (last + 1 < n)
     report(static_cast<int>(last + 1), LintRule::kTrailingBlank, 0, static_cast<int>(n - last - 1));
+  if (seen.masks) {
+    for (uint64_t bits = seen.double_blanks; bits != 0; bits &= bits - 1) {
+      const auto start = static_cast<size_t>(__builtin_ctzll(bits));
+      const auto run = static_cast<size_t>(__builtin_ctzll(~(seen.pairs >> start))) + 1;
+      double_blank(c, start, run);
+    }
+    return;
+  }
   if (!seen.blank_pair) return;
-  if (n <= 64) {
+  if (n <= 64 && !simply_) {
     // Runs of two or more blanks from the pair bits, between the first and the last cell that
     // is no blank.
     uint64_t bits = seen.pairs & ~((uint64_t{1} << lead) - 1);
@@ -574,11 +744,14 @@ void Linter::corner_at(std::string_view c, size_t i) {
   corner_ = here(i);
 }
 
-void Linter::take_ready(std::vector<LintFinding>& out) {
-  if (pending_.empty()) return;  // most lines: nothing found, nothing waiting
-  std::sort(pending_.begin() + static_cast<std::ptrdiff_t>(sorted_), pending_.end());
-  std::inplace_merge(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(sorted_),
-                     pending_.end());
+void Linter::take_pending(std::vector<LintFinding>& out) {
+  const auto middle = pending_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+  std::sort(middle, pending_.end());
+  // Most new findings come after the waiting ones: then the merge (which takes a buffer of
+  // its own) has nothing to do.
+  if (sorted_ > 0 && middle != pending_.end() && *middle < *(middle - 1)) {
+    std::inplace_merge(pending_.begin(), middle, pending_.end());
+  }
   size_t ready = pending_.size();
   if (!finished_) {
     // Nothing can come before the line being checked or a bracket still open.
@@ -605,9 +778,9 @@ void Linter::take_ready(std::vector<LintFinding>& out) {
   sorted_ = pending_.size();
 }
 
-std::vector<LintFinding> lint_lines(const std::vector<BodyLine>& lines,
-                                    const LintOptions& options) {
-  Linter linter(options);
+std::vector<LintFinding> lint_lines(const std::vector<BodyLine>& lines, const LintOptions& options,
+                                    bool simply) {
+  Linter linter(options, simply);
   std::vector<LintFinding> out;
   for (const BodyLine& l : lines) {
     linter.add_line(l);

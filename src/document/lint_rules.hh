@@ -66,7 +66,9 @@ struct LineSurvey;
 
 class Linter {
  public:
-  explicit Linter(const LintOptions& options);
+  // simply: every line walked cell by cell, without the survey's shortcuts (slower; the tests
+  // hold the usual pass to it).
+  explicit Linter(const LintOptions& options, bool simply = false);
 
   void add_line(const BodyLine& line);
   // The same for a line the reader lends (its cells need last only for the call).
@@ -74,7 +76,9 @@ class Linter {
   // The document has ended: everything still open is decided.
   void finish();
   // Moves the findings that are final, in order, to out.
-  void take_ready(std::vector<LintFinding>& out);
+  void take_ready(std::vector<LintFinding>& out) {
+    if (!pending_.empty()) take_pending(out);  // most lines: nothing found, nothing waiting
+  }
 
  private:
   struct Place {
@@ -85,12 +89,17 @@ class Linter {
   void report(int cell, LintRule rule, uint8_t code = 0, int count = 0, int limit = 0);
   void report_at(const Place& at, LintRule rule, uint8_t code, bool at_line_end = false,
                  LintRule sign = LintRule::kNeedlessConnector);
-  void settle_line_end(const std::string_view* next);
+  void take_pending(std::vector<LintFinding>& out);
+  void add_line_simply(const LineView& l);
+  // next: the next line's cells, when more is true (false: the document has ended).
+  void settle_line_end(std::string_view next, bool more);
+  bool paragraph_open() const { return quotation_.set || parenthesis_.set || corner_.set; }
   void close_paragraph();
   void check_lengths(std::string_view c);
-  void check_blanks(std::string_view c, size_t lead, const LineSurvey& seen);
+  void check_blanks(std::string_view c, const LineSurvey& seen);
   void double_blank(std::string_view c, size_t at, size_t run);
   void check_cells(std::string_view c, const LineSurvey& seen);
+  void numbers_without_digit(std::string_view c, uint64_t bits);
   size_t sign_at(std::string_view c, size_t i);
   void walk_cells(std::string_view c, size_t i, bool prefixes);
   size_t number_at(std::string_view c, size_t i);
@@ -101,7 +110,13 @@ class Linter {
   Place here(size_t cell) const;
 
   LintOptions options_;
-  int page_ = 0, line_ = 0;  // 1-based place of the line being checked
+  size_t line_width_;  // the limits as one comparison each: SIZE_MAX and -1 for none
+  int page_lines_;     // the first line number past the lines per page
+  bool simply_;
+  // The 1-based place of the line being checked. The two stand apart: side by side, the
+  // compiler reads both of the caller's fields with one load, which cannot take them from the
+  // reader's two stores just before and waits for them on every line.
+  int line_ = 0;
   bool previous_blank_ = true;
   // A cell left at the end of the previous line that needs the next line to be judged.
   Place dangling_;
@@ -112,9 +127,11 @@ class Linter {
   std::vector<LintFinding> pending_;
   size_t sorted_ = 0;  // pending_[0, sorted_) is in order
   bool finished_ = false;
+  int page_ = 0;
 };
 
 // Checks a whole document given as lines (for tests and small documents).
-std::vector<LintFinding> lint_lines(const std::vector<BodyLine>& lines, const LintOptions& options);
+std::vector<LintFinding> lint_lines(const std::vector<BodyLine>& lines, const LintOptions& options,
+                                    bool simply = false);
 
 }  // namespace hapto

@@ -355,9 +355,9 @@ void build_reading(ReadingState& st, const Dictionaries& d, const char* line) {
   }
   r.reserve(2 * n);
   for (size_t i = 0; i < n; ++i) {
-    const std::string one = reading_of(d, cells[i]);
-    r += one;
-    if (one.size() < 2) break;  // a cell without a full reading ends the reading there
+    const auto& one = d.cell_readings[cells[i]];
+    r.append(reinterpret_cast<const char*>(one.data() + 1), one[0]);
+    if (one[0] < 2) break;  // a cell without a full reading ends the reading there
   }
   if (!r.empty()) {
     std::vector<size_t> run_ends;  // cells right after a number or a letter run

@@ -2,7 +2,8 @@
 // that differ in 1 % of their lines, against one read of the bytes each of them reads (the
 // read baseline: 64 KiB blocks, counting line feeds). Each is timed as the library walk and as
 // the installed program (its start and the dictionaries included), whose peak memory must not
-// grow with the document: maxrss_kB is the program's own, from wait4().
+// grow with the document: maxrss_kB is the program's own, from wait4(). read_ratio is the
+// median over pairs of one baseline read and one run, taken one right after the other.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -58,18 +59,6 @@ int64_t read_baseline(const std::string& path) {
   }
   ::close(fd);
   return lines;
-}
-
-template <class Fn>
-double median_ns(Fn fn) {
-  std::vector<double> t;
-  for (int i = 0; i < 15; ++i) {
-    const auto t0 = Clock::now();
-    fn();
-    t.push_back(seconds_since(t0) * 1e9);
-  }
-  std::nth_element(t.begin(), t.begin() + 7, t.end());
-  return t[7];
 }
 
 // A plausible braille text: words of kana (some voiced or contracted), numbers, sentences
@@ -137,11 +126,6 @@ class ProofDocuments {
     if (waitpid(maker, &status, 0) != maker || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       std::abort();
     }
-    read_a_ns_ = median_ns([&] { benchmark::DoNotOptimize(read_baseline(a_path())); });
-    read_ab_ns_ = median_ns([&] {
-      benchmark::DoNotOptimize(read_baseline(a_path()));
-      benchmark::DoNotOptimize(read_baseline(b_path()));
-    });
     bytes_ = static_cast<double>(fs::file_size(a_path()));
   }
 
@@ -176,8 +160,6 @@ class ProofDocuments {
 
   std::string a_path() const { return (dir_ / "a.bse").string(); }
   std::string b_path() const { return (dir_ / "b.bse").string(); }
-  double read_a_ns() const { return read_a_ns_; }
-  double read_ab_ns() const { return read_ab_ns_; }
   double bytes() const { return bytes_; }
 
  private:
@@ -188,7 +170,7 @@ class ProofDocuments {
   }
 
   fs::path dir_;
-  double read_a_ns_ = 0, read_ab_ns_ = 0, bytes_ = 0;
+  double bytes_ = 0;
 };
 
 ProofDocuments& docs(int pages) {
@@ -217,118 +199,130 @@ int run_program(const std::vector<std::string>& words, long& maxrss_kb) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void report(benchmark::State& state, double total_s, double baseline_ns, double bytes) {
-  const double per_op_ns = state.iterations() > 0 ? total_s * 1e9 / state.iterations() : 0;
-  state.counters["read_ratio"] = per_op_ns / baseline_ns;
+// Times op against the read baseline in pairs, the baseline just before each run of op, so
+// that a machine busy with other work slows both alike: the ratio is the median of the pairs'.
+template <class Baseline, class Op>
+void paired(benchmark::State& state, double bytes, Baseline baseline, Op op) {
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    baseline();
+    const double base = seconds_since(t0);
+    t0 = Clock::now();
+    op();
+    const double s = seconds_since(t0);
+    state.SetIterationTime(s);
+    ratios.push_back(s / base);
+  }
+  if (!ratios.empty()) {
+    const auto mid = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+    std::nth_element(ratios.begin(), mid, ratios.end());
+    state.counters["read_ratio"] = *mid;
+  }
   state.counters["doc_MB"] = bytes / 1e6;
 }
 
 class CountingSink : public DiffSink {
  public:
-  void same(const BodyLine&, const BodyLine&) override { ++same_lines; }
+  void same(const LineView&, const LineView&) override { ++same_lines; }
   void removed(const BodyLine&) override { ++changed; }
   void added(const BodyLine&) override { ++changed; }
   long same_lines = 0, changed = 0;
 };
 
+void read_a(const ProofDocuments& d) {
+  benchmark::DoNotOptimize(read_baseline(d.a_path()));
+}
+
+void read_ab(const ProofDocuments& d) {
+  benchmark::DoNotOptimize(read_baseline(d.a_path()));
+  benchmark::DoNotOptimize(read_baseline(d.b_path()));
+}
+
 // The reader alone: what both tools pay before any rule or alignment.
 void BM_ReaderWalk(benchmark::State& state) {
   ProofDocuments& d = docs(static_cast<int>(state.range(0)));
-  double total = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    BaseReader r;
-    if (r.open(d.a_path())) std::abort();
-    BodyLine line;
-    long lines = 0;
-    while (r.next(line)) ++lines;
-    benchmark::DoNotOptimize(lines);
-    const double s = seconds_since(t0);
-    state.SetIterationTime(s);
-    total += s;
-  }
-  report(state, total, d.read_a_ns(), d.bytes());
+  paired(
+      state, d.bytes(), [&] { read_a(d); },
+      [&] {
+        BaseReader r;
+        if (r.open(d.a_path())) std::abort();
+        BodyLine line;
+        long lines = 0;
+        while (r.next(line)) ++lines;
+        benchmark::DoNotOptimize(lines);
+      });
 }
 
 // The reader lending its lines (no copy), as haptolint and the editor's list read.
 void BM_ReaderViewWalk(benchmark::State& state) {
   ProofDocuments& d = docs(static_cast<int>(state.range(0)));
-  double total = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    BaseReader r;
-    if (r.open(d.a_path())) std::abort();
-    LineView line;
-    long lines = 0;
-    while (r.next(line)) ++lines;
-    benchmark::DoNotOptimize(lines);
-    const double s = seconds_since(t0);
-    state.SetIterationTime(s);
-    total += s;
-  }
-  report(state, total, d.read_a_ns(), d.bytes());
+  paired(
+      state, d.bytes(), [&] { read_a(d); },
+      [&] {
+        BaseReader r;
+        if (r.open(d.a_path())) std::abort();
+        LineView line;
+        long lines = 0;
+        while (r.next(line)) ++lines;
+        benchmark::DoNotOptimize(lines);
+      });
 }
 
 void BM_LintWalk(benchmark::State& state) {
   ProofDocuments& d = docs(static_cast<int>(state.range(0)));
-  double total = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    BaseReader r;
-    if (r.open(d.a_path())) std::abort();
-    LintOptions o;
-    o.limits = r.format();
-    Linter linter(o);
-    std::vector<LintFinding> found;
-    LineView line;  // as haptolint reads: the cells lent, not copied
-    while (r.next(line)) {
-      linter.add_line(line);
-      linter.take_ready(found);
-    }
-    linter.finish();
-    linter.take_ready(found);
-    benchmark::DoNotOptimize(found.size());
-    const double s = seconds_since(t0);
-    state.SetIterationTime(s);
-    total += s;
-  }
-  report(state, total, d.read_a_ns(), d.bytes());
+  paired(
+      state, d.bytes(), [&] { read_a(d); },
+      [&] {
+        BaseReader r;
+        if (r.open(d.a_path())) std::abort();
+        LintOptions o;
+        o.limits = r.format();
+        Linter linter(o);
+        std::vector<LintFinding> found;
+        LineView line;  // as haptolint reads: the cells lent, not copied
+        while (r.next(line)) {
+          linter.add_line(line);
+          linter.take_ready(found);
+        }
+        linter.finish();
+        linter.take_ready(found);
+        benchmark::DoNotOptimize(found.size());
+      });
 }
 
 void BM_DiffWalk(benchmark::State& state) {
   ProofDocuments& d = docs(static_cast<int>(state.range(0)));
-  double total = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    BaseReader a, b;
-    if (a.open(d.a_path()) || b.open(d.b_path())) std::abort();
-    CountingSink sink;
-    if (!diff_documents(a, b, sink)) std::abort();
-    benchmark::DoNotOptimize(sink.changed);
-    const double s = seconds_since(t0);
-    state.SetIterationTime(s);
-    total += s;
-  }
-  report(state, total, d.read_ab_ns(), 2 * d.bytes());
+  paired(
+      state, 2 * d.bytes(), [&] { read_ab(d); },
+      [&] {
+        BaseReader a, b;
+        if (a.open(d.a_path()) || b.open(d.b_path())) std::abort();
+        CountingSink sink;
+        if (!diff_documents(a, b, sink)) std::abort();
+        benchmark::DoNotOptimize(sink.changed);
+      });
 }
 
 void program_bench(benchmark::State& state, const char* name, bool two, int expected) {
   ProofDocuments& d = docs(static_cast<int>(state.range(0)));
   std::vector<std::string> words{std::string(HAPTO_BIN_DIR) + "/" + name, d.a_path()};
   if (two) words.push_back(d.b_path());
-  double total = 0;
   long maxrss = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    long rss = 0;
-    const int status = run_program(words, rss);
-    const double s = seconds_since(t0);
-    if (status != expected) state.SkipWithError("unexpected exit status");
-    state.SetIterationTime(s);
-    total += s;
-    maxrss = std::max(maxrss, rss);
-  }
-  report(state, total, two ? d.read_ab_ns() : d.read_a_ns(), (two ? 2 : 1) * d.bytes());
+  paired(
+      state, (two ? 2 : 1) * d.bytes(),
+      [&] {
+        if (two) {
+          read_ab(d);
+        } else {
+          read_a(d);
+        }
+      },
+      [&] {
+        long rss = 0;
+        if (run_program(words, rss) != expected) state.SkipWithError("unexpected exit status");
+        maxrss = std::max(maxrss, rss);
+      });
   state.counters["maxrss_kB"] = static_cast<double>(maxrss);
   struct rusage self = {};
   getrusage(RUSAGE_SELF, &self);

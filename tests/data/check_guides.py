@@ -67,6 +67,8 @@ def encode(text):
             word = text[i:j]
             caps = ",," if word.isupper() and len(word) > 1 else "," if word[0].isupper() else ""
             out.append(";" + caps + word.upper())
+            if j < len(text) and text[j] != " " and not text[j].isdigit():
+                out.append("-")  # a kana after a letter run takes a つなぎ符
             i = j
             continue
         out.append(kana_cell(c))
@@ -96,7 +98,7 @@ class GuideKana(unittest.TestCase):
     def test_the_encoder_on_known_words(self):
         known = (("キョー", "@[3"), ("ギョー", "^[3"), ("ジカン", '"\\*0'), ("ページ", ',&3"\\'),
                  ("ファイル", "5UBD"), ("6テン 1", "#FQ0 #A"), ("1ア", "#A-A"),
-                 ("FDSJKL", ";,,FDSJKL"), ("ホゾン シマスカ?", '!"W0 \\Z?*5'))
+                 ("FDSJKL", ";,,FDSJKL"), ("Kデ", ';,K-"Q'), ("ホゾン シマスカ?", '!"W0 \\Z?*5'))
         for kana, cells in known:
             self.assertEqual(encode(kana), cells, kana)
 

@@ -15,10 +15,10 @@ namespace {
 
 class Collect : public hapto::DiffSink {
  public:
-  void same(const hapto::BodyLine& a, const hapto::BodyLine& b) override {
+  void same(const hapto::LineView& a, const hapto::LineView& b) override {
     if (a.cells != b.cells) __builtin_trap();
-    as.push_back(a.cells);
-    bs.push_back(b.cells);
+    as.emplace_back(a.cells);
+    bs.emplace_back(b.cells);
   }
   void removed(const hapto::BodyLine& a) override { as.push_back(a.cells); }
   void added(const hapto::BodyLine& b) override { bs.push_back(b.cells); }

@@ -3,8 +3,10 @@
 // each line as its cell codes with the changed cells marked and its kana reading beside them.
 // Exit status 0 when they are the same, 1 when they differ, 2 on trouble.
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ namespace {
 
 using hapto::BodyLine;
 using hapto::LineEnd;
+using hapto::LineView;
 using hapto::PageFormat;
 
 constexpr const char* kUsage =
@@ -101,8 +104,8 @@ std::optional<std::string> load_dictionaries(const char* argv0, hapto::Dictionar
 }
 
 // The foreign-quotation state of the reading after a line, as the reading carries it.
-bool quotation_after(const std::string& cells, bool open) {
-  if (!open && cells.find('8') == std::string::npos) return false;  // most lines
+bool quotation_after(std::string_view cells, bool open) {
+  if (!open && cells.find('8') == std::string_view::npos) return false;  // most lines
   for (const char c : cells) {
     if (!open && c == '8') {
       open = true;
@@ -124,7 +127,9 @@ struct Place {
 };
 
 std::string place_text(const Place& p) {
-  return "P" + std::to_string(p.page + 1) + "-L" + std::to_string(p.line + 1);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "P%d-L%d", p.page + 1, p.line + 1);
+  return buf;
 }
 
 // A line as shown, with the quotation state its reading starts in.
@@ -141,7 +146,7 @@ struct Side {
   Place next;
 
   // The quotation state the line's reading starts in; the side moves past the line.
-  bool take(const BodyLine& l) {
+  bool take(const LineView& l) {
     const bool before = quotation;
     quotation = quotation_after(l.cells, quotation);
     if (l.end == LineEnd::kFormFeed || (l.end == LineEnd::kCrLf && format.lines_per_page > 0 &&
@@ -157,10 +162,89 @@ struct Side {
 Place place_of(const BodyLine& l) {
   return Place{l.page, l.line};
 }
+Place place_of(const LineView& l) {
+  return Place{l.page, l.line};
+}
 
 bool ends_page(const BodyLine& l) {
   return l.end == LineEnd::kFormFeed;
 }
+bool ends_page(const LineView& l) {
+  return l.end == LineEnd::kFormFeed;
+}
+
+LineView view_of(const BodyLine& l) {
+  return LineView{l.cells, l.end, l.page, l.line};
+}
+
+BodyLine copy_of(const LineView& l) {
+  return BodyLine{std::string(l.cells), l.end, l.page, l.line};
+}
+
+// The UTF-8 of readings, character by character from tables of the characters met so far,
+// each converted once; a reading with a character that does not convert alone goes through
+// the converter whole. Shift-JIS keeps no state between characters, so both ways give the
+// same text.
+class ReadingText {
+ public:
+  void append(std::string& out, const std::string& sjis) {
+    const size_t start = out.size();
+    // No character is let grow past twice its bytes; two more let every one be copied as
+    // four bytes.
+    out.resize(start + 2 * sjis.size() + 2);
+    char* to = out.data() + start;
+    for (size_t k = 0; k < sjis.size();) {
+      const auto b = static_cast<uint8_t>(sjis[k]);
+      const int lead = lead_index(b);
+      const size_t length = lead >= 0 && k + 1 < sjis.size() ? 2 : 1;
+      const Char& c = length == 2 ? double_byte(lead, sjis, k) : char_of(singles_[b], sjis, k, 1);
+      if (c.size > 2 * length) {
+        out.resize(start);
+        out += hapto::sjis_to_utf8(sjis);
+        return;
+      }
+      std::memcpy(to, c.bytes, 4);
+      to += c.size;
+      k += length;
+    }
+    out.resize(static_cast<size_t>(to - out.data()));
+  }
+
+ private:
+  struct Char {
+    uint8_t size = 0;  // 0: not converted yet; over 4: does not convert alone
+    char bytes[4] = {};
+  };
+  using Block = std::array<Char, 256>;
+
+  // The lead bytes of two-byte characters: 0x81-0x9F and 0xE0-0xFC, as 0-58; else -1.
+  static int lead_index(uint8_t b) {
+    if (b >= 0x81 && b <= 0x9F) return b - 0x81;
+    if (b >= 0xE0 && b <= 0xFC) return b - 0xE0 + 0x1F;
+    return -1;
+  }
+
+  const Char& double_byte(int lead, const std::string& sjis, size_t k) {
+    auto& block = blocks_[static_cast<size_t>(lead)];
+    if (!block) block = std::make_unique<Block>();
+    return char_of((*block)[static_cast<uint8_t>(sjis[k + 1])], sjis, k, 2);
+  }
+
+  static const Char& char_of(Char& c, const std::string& sjis, size_t k, size_t length) {
+    if (c.size != 0) return c;
+    const std::string u = hapto::sjis_to_utf8(std::string_view(sjis).substr(k, length));
+    if (u.empty() || u.size() > 4 || u.find("\xEF\xBF\xBD") != std::string::npos) {
+      c.size = 5;
+    } else {
+      c.size = static_cast<uint8_t>(u.size());
+      std::memcpy(c.bytes, u.data(), u.size());
+    }
+    return c;
+  }
+
+  Block singles_{};
+  std::array<std::unique_ptr<Block>, 59> blocks_;
+};
 
 // The last equal lines, in slots that keep their storage: every equal line of a long document
 // passes through here, so this must not allocate.
@@ -169,14 +253,14 @@ class ContextLines {
   explicit ContextLines(size_t capacity) : slots_(std::max<size_t>(capacity, 1)), cap_(capacity) {}
 
   // Adds a line, dropping the oldest when full.
-  void push(const BodyLine& l, bool quotation, Place other) {
+  void push(const LineView& l, bool quotation, Place other) {
     if (cap_ == 0) return;
     if (size_ == cap_) {
-      head_ = (head_ + 1) % cap_;
+      head_ = head_ + 1 == cap_ ? 0 : head_ + 1;
       --size_;
     }
-    Shown& s = slots_[(head_ + size_) % cap_];
-    s.line.cells.assign(l.cells);
+    Shown& s = slots_[slot(size_)];
+    s.line.cells.assign(l.cells.data(), l.cells.size());
     s.line.end = l.end;
     s.line.page = l.page;
     s.line.line = l.line;
@@ -186,13 +270,16 @@ class ContextLines {
   }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const Shown& operator[](size_t i) const { return slots_[(head_ + i) % cap_]; }
+  const Shown& operator[](size_t i) const { return slots_[slot(i)]; }
   void clear() {
     head_ = 0;
     size_ = 0;
   }
 
  private:
+  // The slot of the i-th line (every equal line comes here: no division).
+  size_t slot(size_t i) const { return head_ + i < cap_ ? head_ + i : head_ + i - cap_; }
+
   std::vector<Shown> slots_;
   size_t cap_;
   size_t head_ = 0, size_ = 0;
@@ -217,14 +304,14 @@ class UnifiedPrinter : public hapto::DiffSink {
 
   bool differ() const { return differ_; }
 
-  void same(const BodyLine& a, const BodyLine& b) override {
+  void same(const LineView& a, const LineView& b) override {
     if (!removed_.empty() || !added_.empty()) print_block();
     const bool qa = a_.take(a), qb = b_.take(b);
     if (ends_page(a) != ends_page(b)) {
       // The same line, the page break moved: shown on both sides.
       open_hunk(place_of(a), place_of(b));
-      print_line('-', Shown{a, qa, Place{}}, nullptr);
-      print_line('+', Shown{b, qb, Place{}}, nullptr);
+      print_line('-', Shown{copy_of(a), qa, Place{}}, nullptr);
+      print_line('+', Shown{copy_of(b), qb, Place{}}, nullptr);
       return;
     }
     if (hunk_open_) {
@@ -238,12 +325,12 @@ class UnifiedPrinter : public hapto::DiffSink {
   // A change block goes out when it grows long, so two documents that differ throughout need
   // no more memory than two that hardly differ.
   void removed(const BodyLine& a) override {
-    const bool q = a_.take(a);
+    const bool q = a_.take(view_of(a));
     removed_.push_back(Shown{a, q, Place{}});
     if (removed_.size() + added_.size() >= kBlockLines) print_block();
   }
   void added(const BodyLine& b) override {
-    const bool q = b_.take(b);
+    const bool q = b_.take(view_of(b));
     added_.push_back(Shown{b, q, Place{}});
     if (removed_.size() + added_.size() >= kBlockLines) print_block();
   }
@@ -293,7 +380,7 @@ class UnifiedPrinter : public hapto::DiffSink {
     for (size_t i = 0; i < trailing; ++i) print_line(' ', after_[i], nullptr);
     before_.clear();
     for (size_t i = trailing; i < after_.size(); ++i) {
-      before_.push(after_[i].line, after_[i].quotation, after_[i].other);
+      before_.push(view_of(after_[i].line), after_[i].quotation, after_[i].other);
     }
     after_.clear();
     hunk_open_ = false;
@@ -366,14 +453,13 @@ class UnifiedPrinter : public hapto::DiffSink {
         ++shown;
       }
     }
-    hapto::ReadingState st;
-    st.cleanup = o_.cleanup;
-    st.foreign_quotation = s.quotation;
-    hapto::build_reading(st, dict_, cells.c_str());
-    const std::string reading = hapto::sjis_to_utf8(st.buffer);
-    if (!reading.empty() || ends_page(s.line)) {
+    // One reading state for every line, so its buffer keeps its storage.
+    reading_.cleanup = o_.cleanup;
+    reading_.foreign_quotation = s.quotation;
+    hapto::build_reading(reading_, dict_, cells.c_str());
+    if (!reading_.buffer.empty() || ends_page(s.line)) {
       out_.append(static_cast<size_t>(std::max(width_ - shown, 0)) + 2, ' ');
-      out_ += reading;
+      text_.append(out_, reading_.buffer);
     }
     if (ends_page(s.line)) out_ += "  [form feed]";
     out_ += '\n';
@@ -398,12 +484,14 @@ class UnifiedPrinter : public hapto::DiffSink {
   ContextLines after_;   // equal lines since the hunk's last change
   std::vector<Shown> removed_, added_;
   std::string out_;
+  hapto::ReadingState reading_;
+  ReadingText text_;
 };
 
 // Only whether they differ: stops at the first difference.
 class DifferenceSeen : public hapto::DiffSink {
  public:
-  void same(const BodyLine& a, const BodyLine& b) override {
+  void same(const LineView& a, const LineView& b) override {
     if (ends_page(a) != ends_page(b)) seen = true;
   }
   void removed(const BodyLine&) override { seen = true; }

@@ -140,18 +140,29 @@ void append_json_string(std::string& out, const std::string& s) {
   out += '"';
 }
 
+// Appends one finding's line to out, its numbers written in place: a document full of slips
+// prints a line for each of them.
 void append_finding(std::string& out, const std::string& file, const LintFinding& f, bool json) {
-  const std::string rule(hapto::lint_rule_name(f.rule));
+  const std::string_view rule = hapto::lint_rule_name(f.rule);
+  char place[96];
   if (!json) {
-    out += file + ":P" + std::to_string(f.page) + "-L" + std::to_string(f.line) + "-C" +
-           std::to_string(f.cell) + ": warning: " + describe(f) + " [" + rule + "]\n";
+    out += file;
+    std::snprintf(place, sizeof place, ":P%d-L%d-C%d: warning: ", f.page, f.line, f.cell);
+    out += place;
+    out += describe(f);
+    out += " [";
+    out += rule;
+    out += "]\n";
     return;
   }
   out += "{\"file\":";
   append_json_string(out, file);
-  out += ",\"page\":" + std::to_string(f.page) + ",\"line\":" + std::to_string(f.line) +
-         ",\"cell\":" + std::to_string(f.cell) + ",\"severity\":\"warning\",\"rule\":\"" + rule +
-         "\",\"message\":";
+  std::snprintf(place, sizeof place, ",\"page\":%d,\"line\":%d,\"cell\":%d", f.page, f.line,
+                f.cell);
+  out += place;
+  out += ",\"severity\":\"warning\",\"rule\":\"";
+  out += rule;
+  out += "\",\"message\":";
   append_json_string(out, describe(f));
   out += "}\n";
 }

@@ -13,10 +13,10 @@ namespace {
 // Records the alignment as the lines of each side and the steps taken.
 class Recorder : public DiffSink {
  public:
-  void same(const BodyLine& a, const BodyLine& b) override {
+  void same(const LineView& a, const LineView& b) override {
     EXPECT_EQ(a.cells, b.cells);
-    as.push_back(a.cells);
-    bs.push_back(b.cells);
+    as.emplace_back(a.cells);
+    bs.emplace_back(b.cells);
   }
   void removed(const BodyLine& a) override {
     as.push_back(a.cells);

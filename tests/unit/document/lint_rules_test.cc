@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+
 #include "document/base_reader.hh"
 
 namespace hapto {
@@ -26,9 +29,12 @@ std::vector<std::string> findings(const std::vector<std::string>& cells, LintOpt
                                   int lines_per_page = 18) {
   std::vector<std::string> out;
   for (const LintFinding& f : lint_lines(lines_of(cells, lines_per_page), options)) {
-    out.push_back("P" + std::to_string(f.page) + "-L" + std::to_string(f.line) + "-C" +
-                  std::to_string(f.cell) + " " + std::string(lint_rule_name(f.rule)) +
-                  (f.at_line_end ? " end" : ""));
+    char place[48];
+    std::snprintf(place, sizeof place, "P%d-L%d-C%d ", f.page, f.line, f.cell);
+    std::string text = place;
+    text += lint_rule_name(f.rule);
+    if (f.at_line_end) text += " end";
+    out.push_back(text);
   }
   return out;
 }
@@ -142,6 +148,39 @@ TEST(LintRulesTest, ReadyFindingsLeaveWhileTheDocumentGoesOn) {
   linter.take_ready(out);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].rule, LintRule::kTrailingBlank);
+}
+
+// Random documents, some of plausible braille and some of any cells, hold the usual pass (the
+// survey's masks and shortcuts) to the simple one that walks every cell: the same findings,
+// in the same order, with every field alike.
+TEST(LintRulesTest, TheSurveyFindsWhatTheWalkOfEveryCellFinds) {
+  // The signs and their neighbours weighted up, so that every rule's corner comes up often.
+  const std::string likely = " #;,\"@^._'1-78045 6AJKQ*U+>E";
+  std::mt19937 rng(2027);
+  for (int doc = 0; doc < 400; ++doc) {
+    std::vector<std::string> cells;
+    const unsigned lines = 1 + rng() % 40;
+    for (unsigned l = 0; l < lines; ++l) {
+      // Mostly page-wide lines, some empty, some past 64 cells (the survey cell by cell).
+      const unsigned kind = rng() % 20;
+      const unsigned length = kind == 0 ? 0 : kind == 1 ? 65 + rng() % 40 : rng() % 40;
+      std::string line;
+      for (unsigned i = 0; i < length; ++i) {
+        if (doc % 4 == 0) {
+          line += static_cast<char>(0x20 + rng() % 0x40);  // any cell
+        } else {
+          line += likely[rng() % likely.size()];
+        }
+      }
+      cells.push_back(line);
+    }
+    LintOptions o;
+    o.limits = PageFormat{static_cast<int16_t>(rng() % 3 == 0 ? 0 : 20 + rng() % 20),
+                          static_cast<int16_t>(rng() % 3 == 0 ? 0 : 2 + rng() % 18)};
+    const auto lines_ = lines_of(cells, 1 + static_cast<int>(rng() % 25));
+    SCOPED_TRACE("document " + std::to_string(doc));
+    EXPECT_EQ(lint_lines(lines_, o), lint_lines(lines_, o, true));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,46 @@ TEST_F(ShippedDictionariesTest, NumbersLettersAndQuotationsReadAsATranscriberExp
   for (const Case& c : cases) {
     EXPECT_EQ(read(c.cells, false), sjis(c.raw)) << c.cells;
     EXPECT_EQ(read(c.cells, true), sjis(c.cleaned)) << c.cells;
+  }
+}
+
+// The full-width pass as the records read: each in its order, every place of its text
+// replaced, a short replacement ending the text, a short search text ending the pass.
+void fullwidth_plainly(const Dictionaries& d, std::string& r) {
+  for (size_t at = 0; at + 8 <= d.zen.size() && !r.empty(); at += 8) {
+    const uint8_t* rec = d.zen.data() + at;
+    if (rec[0] == 0 || rec[1] == 0 || rec[2] == 0 || rec[3] == 0) return;
+    const std::string text(reinterpret_cast<const char*>(rec), 4);
+    for (size_t m = r.find(text); m != std::string::npos; m = r.find(text, m + 4)) {
+      size_t j = 0;
+      for (; j < 4 && rec[4 + j] != 0; ++j) r[m + j] = static_cast<char>(rec[4 + j]);
+      if (j < 4) {
+        r.resize(m + j);
+        break;
+      }
+    }
+  }
+}
+
+// Readings made of the records' own texts and replacements, cut anywhere and run together,
+// so that records meet what earlier ones wrote: the pass gives what the plain reading of the
+// records gives.
+TEST_F(ShippedDictionariesTest, FullWidthPassIsThePlainOne) {
+  std::vector<std::string> pieces = {"\x81\xa1", "\x82\xa0", "\x81\x45", "  "};
+  for (size_t at = 0; at + 8 <= d.zen.size() && d.zen[at] != 0; at += 8) {
+    pieces.emplace_back(reinterpret_cast<const char*>(d.zen.data() + at), 4);
+    pieces.emplace_back(reinterpret_cast<const char*>(d.zen.data() + at + 2), 2);
+    pieces.emplace_back(reinterpret_cast<const char*>(d.zen.data() + at + 4), 4);
+  }
+  std::mt19937 rng(20);
+  for (int round = 0; round < 3000; ++round) {
+    std::string r;
+    for (unsigned n = rng() % 24; n > 0; --n) r += pieces[rng() % pieces.size()];
+    if (rng() % 3 == 0 && !r.empty()) r.erase(0, 1);  // the pieces off their character starts
+    std::string expected = r;
+    fullwidth_plainly(d, expected);
+    apply_fullwidth(d, r);
+    ASSERT_EQ(r, expected) << "round " << round;
   }
 }
 
