@@ -73,18 +73,17 @@ class UndoSession : public ::testing::TestWithParam<int> {
     ed->doc.work.seek(kBodyStart);
   }
 
-  // The whole text as it stands: inside the line editor the current line is in the line
-  // buffer and the lines after it in the scratch file.
+  // The whole text as it stands: inside the line editor the lines it finished and the current
+  // line are held in memory, in place of the work file's bytes from the first changed line to
+  // the rest.
   std::string document() {
     Document& d = ed->doc;
     d.work.flush();
     std::string work = test::read_file(ed->prefix + "tnj");
-    if (!ed->journal.recording() || d.rest_at >= 0) return work;
-    d.scratch.flush();
-    const std::string scratch = test::read_file(ed->prefix + "tmp");
-    return work.substr(0, static_cast<size_t>(d.cur.line_start)) +
+    if (!ed->journal.recording() || d.rest_at < 0 || !d.held.changed) return work;
+    return work.substr(0, static_cast<size_t>(d.held.from)) + d.held.done +
            std::string(d.cur.line_buffer, strnlen(d.cur.line_buffer, kLineBufferSize)) +
-           scratch.substr(static_cast<size_t>(d.scratch.tell()));
+           work.substr(static_cast<size_t>(d.rest_at));
   }
 
   // Runs the loop over the keys, keeping each new state seen before a key.
