@@ -147,8 +147,8 @@ bool record_move(Document& doc, Move* m, int64_t removed, std::string_view more)
   next.removed = std::clamp<int64_t>(removed, 0, next.old_length - next.pos);
   next.block = -1;
   if (!more.empty()) {
-    if (!scratch.seek(next.added) || !scratch.write(more.data(), more.size()) ||
-        !scratch.flush() || scratch.error()) {
+    if (!scratch.seek(next.added) || !scratch.write(more.data(), more.size()) || !scratch.flush() ||
+        scratch.error()) {
       return false;
     }
     next.added += static_cast<int64_t>(more.size());

@@ -188,7 +188,7 @@ struct DeleteCase {
   std::string after;
   int column_after;
   std::string next_rest_line;  // the line the rest begins with afterwards
-  std::string shown;              // a message text that must appear ("" = none checked)
+  std::string shown;           // a message text that must appear ("" = none checked)
 };
 
 void PrintTo(const DeleteCase& c, std::ostream* os) {
