@@ -44,6 +44,7 @@ struct HeldLines {
   std::string done;
   int64_t taken = 0;  // where the old bytes the history already has of the stay's edit end
   ScratchRole::Move recorded;
+  int64_t cursor_after = 0;  // the stay's cursor for its step, kept while its move waits
 };
 
 // The document: the work file, the scratch file and the cursor on them.

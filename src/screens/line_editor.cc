@@ -125,49 +125,76 @@ void take_line(Editor& ed) {
 // Crash-safe through the move's record (see in_place_move.hh): the record of the whole
 // change is written before the work file changes, so a kill leaves the document as it was at
 // the last record (the stay's last line change) or finishes the move at the next start.
-bool put_back(Document& d) {
-  const HeldLines& h = d.held;
-  const CursorState& cur = d.cur;
-  std::string bytes = h.done;
-  bytes.append(cur.line_buffer, buffer_length(cur.line_buffer));
-  const int64_t removed = d.rest_at - h.from;
-  if (h.recorded.added == 0 && removed == static_cast<int64_t>(bytes.size())) {
-    std::string old(bytes.size(), '\0');
-    d.work.seek(h.from);
-    if (d.work.read(old.data(), old.size()) == old.size() && old == bytes) return true;
-  }
-  ScratchRole::Move m = h.recorded;
-  const auto more = std::string_view(bytes).substr(static_cast<size_t>(m.added));
-  if (record_move(d, &m, removed, more)) return finish_move(d, m);
-  // No record of the whole change: none at all, so that no older one is finished later over a
-  // work file that has changed meanwhile.
-  d.role.none();
-  set_length(d.scratch, 0);
-  return false;
-}
-
-// Every way out of text mode: the held lines go back into the work file.
-void write_back(Editor& ed) {
-  Document& d = ed.doc;
-  CursorState& cur = d.cur;
-  FileStream& work = d.work;
-  if (d.held.changed) {
-    // The history's old bytes of the edit: the lines taken after the first one, read before
-    // they move.
-    ed.journal.add_old(work, d.held.taken, d.rest_at - d.held.taken);
-    if (!put_back(d)) notice(ed, msg::kLineNotWritten);
-  }
-  d.rest_at = -1;
-  d.held = HeldLines{};
-  work.seek(cur.line_start);
-  ed.journal.close_edit(work);
-}
-
 // The stay is over: what it wrote becomes one step.
 void end_stay(Editor& ed) {
   const CursorState& cur = ed.doc.cur;
   ed.journal.commit(ed.doc.work, cur.line_start + std::max<int>(cur.column, 0));
   report_lost_history(ed);
+}
+
+// The held bytes, and whether they differ from the work file's in their place (the history's
+// old bytes of them are then taken, before anything moves).
+bool held_differs(Editor& ed, std::string* bytes) {
+  Document& d = ed.doc;
+  const HeldLines& h = d.held;
+  *bytes = h.done;
+  bytes->append(d.cur.line_buffer, buffer_length(d.cur.line_buffer));
+  if (!h.changed) return false;
+  if (h.recorded.added == 0 && d.rest_at - h.from == static_cast<int64_t>(bytes->size())) {
+    std::string old(bytes->size(), '\0');
+    d.work.seek(h.from);
+    if (d.work.read(old.data(), old.size()) == old.size() && old == *bytes) return false;
+  }
+  // The history's old bytes of the edit: the lines taken after the first one.
+  ed.journal.add_old(d.work, h.taken, d.rest_at - h.taken);
+  return true;
+}
+
+// The record of the whole way out; without it, none at all, so that no older one is finished
+// later over a work file that has changed meanwhile.
+bool record_way_out(Document& d, const std::string& bytes) {
+  ScratchRole::Move& m = d.held.recorded;
+  const auto more = std::string_view(bytes).substr(static_cast<size_t>(m.added));
+  if (record_move(d, &m, d.rest_at - d.held.from, more)) return true;
+  d.role.none();
+  set_length(d.scratch, 0);
+  return false;
+}
+
+// The held lines are given up: the line editor holds nothing, the work file is the document.
+void let_go(Editor& ed) {
+  Document& d = ed.doc;
+  d.rest_at = -1;
+  d.held = HeldLines{};
+  d.work.seek(d.cur.line_start);
+  ed.journal.close_edit(d.work);
+}
+
+// Every way out of text mode: the held lines go back into the work file.
+void write_back(Editor& ed) {
+  std::string bytes;
+  if (held_differs(ed, &bytes) &&
+      !(record_way_out(ed.doc, bytes) && finish_move(ed.doc, ed.doc.held.recorded))) {
+    notice(ed, msg::kLineNotWritten);
+  }
+  let_go(ed);
+}
+
+// Tab under the screen loop: the way out is recorded and left to finish_way_out (or, when the
+// record cannot be written, ended here without the change). False when nothing is to move.
+bool defer_way_out(Editor& ed) {
+  std::string bytes;
+  if (!held_differs(ed, &bytes)) return false;
+  if (!record_way_out(ed.doc, bytes)) {
+    notice(ed, msg::kLineNotWritten);
+    let_go(ed);
+    end_stay(ed);
+    return true;
+  }
+  const CursorState& cur = ed.doc.cur;
+  ed.doc.held.cursor_after = cur.line_start + std::max<int>(cur.column, 0);
+  ed.loop.way_out_pending = true;
+  return true;
 }
 
 LineState snapshot(const Editor& ed) {
@@ -516,6 +543,18 @@ Key key_loop(Editor& ed, bool pattern, LineHistory& history) {
 
 }  // namespace
 
+void finish_way_out(Editor& ed) {
+  if (!ed.loop.way_out_pending) return;
+  ed.loop.way_out_pending = false;
+  Document& d = ed.doc;
+  if (!finish_move(d, d.held.recorded)) notice(ed, msg::kLineNotWritten);
+  const int64_t cursor = d.held.cursor_after;
+  let_go(ed);
+  ed.journal.commit(d.work, cursor);
+  report_lost_history(ed);
+  d.work.seek(d.cur.line_start);
+}
+
 void set_line_buffer(CursorState& cur, std::string_view text) {
   size_t n = std::min(text.size(), kMaxLineBytes);
   std::memcpy(cur.line_buffer, text.data(), n);
@@ -555,6 +594,11 @@ void line_editor(Editor& ed) {
 
     if (pattern) {
       end_pattern_entry(ed, entry_column);
+      return;
+    }
+    // Tab to the edit screen answers first: its frame comes from the line as held.
+    if (ed.loop.answer_first && history.step_request == 0 && !last.is(KeyName::kUp) &&
+        loop.screen_mode == mode::kEdit && loop.help_request == 0 && defer_way_out(ed)) {
       return;
     }
     write_back(ed);
