@@ -163,6 +163,29 @@ TEST_P(UndoSession, EveryUndoGoesBackToAStateTheDocumentHad) {
   EXPECT_EQ(ed->doc.scratch.length(), 0);
 }
 
+class TabOut : public UndoSession {};
+
+// Tab from the line editor answers first, the move after the frame: by the next key the
+// work file holds the change (never the document before it again), the record of the move
+// says none, and the stay is one step.
+TEST_F(TabOut, TheMoveIsDoneBeforeTheNextKeyAsOneStep) {
+  const std::string body = "AB\r\nCD\r\nEF\r\n";
+  open_document(body);
+  ASSERT_TRUE(ed->doc.role.open(ed->prefix + "tmp.role"));
+  ed->settings.insert_mode = 1;
+  const std::string before = document();
+  const std::vector<std::string> seen =
+      run({{false, '\t'}, {false, 'C'}, {false, '\t'}, {true, scan::kDown}, {true, scan::kUp}});
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], before);
+  EXPECT_EQ(seen[1].substr(kBodyStart), "C" + body);
+  EXPECT_FALSE(ScratchRole::read(ed->prefix + "tmp.role").moving);
+  EXPECT_EQ(ed->doc.scratch.length(), 0);
+  EXPECT_FALSE(ed->loop.way_out_pending);
+  const std::vector<std::string> undone = run({{false, 0x1A}});
+  EXPECT_EQ(undone.back(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, UndoSession, ::testing::Range(1, 21),
                          ::testing::PrintToStringParamName());
 
