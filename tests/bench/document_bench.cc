@@ -30,6 +30,7 @@
 #include "document/checks.hh"
 #include "document/document.hh"
 #include "document/go_to_page.hh"
+#include "document/in_place_move.hh"
 #include "document/journal.hh"
 #include "document/marks.hh"
 #include "document/numbering.hh"
@@ -700,6 +701,23 @@ void BM_RecordedBlockCopyPageToStart(benchmark::State& state) {
       });
 }
 
+// The line editor's way out with one cell more on the first line: the record of the move,
+// then the rest of the document moved in place by one byte.
+void BM_LineEditorWayOutAtStart(benchmark::State& state) {
+  run(state, Baseline::kWrite, true, nothing, [](BenchDocument& d) {
+    Document& doc = d.ed->doc;
+    char line[kLineBufferSize];
+    doc.work.seek(kBodyStart);
+    const int n = read_line(line, kLineBufferSize, doc.work);
+    ScratchRole::Move m;
+    m.pos = kBodyStart;
+    if (!record_move(doc, &m, n, "A" + std::string(line, static_cast<size_t>(n))) ||
+        !finish_move(doc, m)) {
+      std::abort();
+    }
+  });
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   for (int pages : {10, 100, 1000, 9999}) b->Arg(pages);
   b->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -747,6 +765,7 @@ BENCHMARK(BM_RecordedNumberPages)->Apply(sizes);
 BENCHMARK(BM_UndoNumberPages)->Apply(sizes);
 BENCHMARK(BM_RecordedRemoveLineEndBlanks)->Apply(sizes);
 BENCHMARK(BM_RecordedBlockCopyPageToStart)->Apply(sizes);
+BENCHMARK(BM_LineEditorWayOutAtStart)->Apply(sizes);
 
 }  // namespace
 }  // namespace hapto
