@@ -677,8 +677,9 @@ void BM_UndoNumberPages(benchmark::State& state) {
 void BM_RecordedRemoveLineEndBlanks(benchmark::State& state) {
   run(state, Baseline::kWrite, true, start_history, [](BenchDocument& d) {
     Editor& ed = *d.ed;
-    recorded_step(ed, StepKind::kBlanks, kBodyStart, kBodyStart, ed.doc.work.length() - kBodyStart,
-                  [&] { return remove_line_end_blanks(ed.doc, ed.rules()); });
+    ed.journal.begin(StepKind::kBlanks, kBodyStart);
+    remove_line_end_blanks(ed.doc, ed.rules(), &ed.journal);
+    ed.journal.commit(ed.doc.work, ed.doc.work.tell());
   });
 }
 

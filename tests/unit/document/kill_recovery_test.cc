@@ -95,6 +95,13 @@ void recorded_numbering(Files& f) {
   f.journal.commit(f.doc.work, kBodyStart);
 }
 
+// Line-end blanks with their step, the runs that go its edits.
+void recorded_blanks(Files& f) {
+  f.journal.begin(StepKind::kBlanks, kBodyStart);
+  remove_line_end_blanks(f.doc, f.rules, &f.journal);
+  f.journal.commit(f.doc.work, kBodyStart);
+}
+
 // The line editor's way out: the held bytes (the record so far plus more) take the place of
 // removed bytes at the middle line, the rest moving by the difference.
 void line_editor_way_out(Files& f, int64_t removed, const std::string& more) {
@@ -161,6 +168,8 @@ const Op kOps[] = {
        f.journal.undo(f.doc);
      },
      [](Files& f) { f.journal.redo(f.doc); }},
+    {"recorded line-end blanks", [](Files&) {}, recorded_blanks},
+    {"undo of line-end blanks", recorded_blanks, [](Files& f) { f.journal.undo(f.doc); }},
     {"line editor: a longer line back", [](Files&) {},
      [](Files& f) { line_editor_way_out(f, 14, "LINE130000XY  \r\n"); }},
     {"line editor: three lines back as one shorter", [](Files&) {},
