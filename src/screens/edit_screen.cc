@@ -559,9 +559,13 @@ void edit_screen(Editor& ed) {
     if (next == Next::kLoad || next == Next::kKeyLoop) show_cursor(c);
     show_pending_guide(ed);
     if (lp.way_out_pending) {
-      // The frame is out; the line editor's move is done before the key is read.
+      // The frame is out; the line editor's move is done before the key is read. Without it
+      // the line is drawn again as the work file has it.
       ed.flush_frame();
-      finish_way_out(ed);
+      if (!finish_way_out(ed)) {
+        next = Next::kLoad;
+        continue;
+      }
     }
     next = Next::kOn;
     for (auto step : kKeySteps) {

@@ -543,16 +543,18 @@ Key key_loop(Editor& ed, bool pattern, LineHistory& history) {
 
 }  // namespace
 
-void finish_way_out(Editor& ed) {
-  if (!ed.loop.way_out_pending) return;
+bool finish_way_out(Editor& ed) {
+  if (!ed.loop.way_out_pending) return true;
   ed.loop.way_out_pending = false;
   Document& d = ed.doc;
-  if (!finish_move(d, d.held.recorded)) notice(ed, msg::kLineNotWritten);
+  const bool moved = finish_move(d, d.held.recorded);
+  if (!moved) notice(ed, msg::kLineNotWritten);
   const int64_t cursor = d.held.cursor_after;
   let_go(ed);
   ed.journal.commit(d.work, cursor);
   report_lost_history(ed);
   d.work.seek(d.cur.line_start);
+  return moved;
 }
 
 void set_line_buffer(CursorState& cur, std::string_view text) {
