@@ -710,10 +710,11 @@ void BM_LineEditorWayOutAtStart(benchmark::State& state) {
     char line[kLineBufferSize];
     doc.work.seek(kBodyStart);
     const int n = read_line(line, kLineBufferSize, doc.work);
+    std::string longer(1, 'A');
+    longer.append(line, static_cast<size_t>(n));
     ScratchRole::Move m;
     m.pos = kBodyStart;
-    if (!record_move(doc, &m, n, "A" + std::string(line, static_cast<size_t>(n))) ||
-        !finish_move(doc, m)) {
+    if (!record_move(doc, &m, n, longer) || !finish_move(doc, m)) {
       std::abort();
     }
   });
