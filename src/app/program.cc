@@ -27,6 +27,7 @@
 #include "platform/state_dir.hh"
 #include "platform/stream_copy.hh"
 #include "screens/help.hh"
+#include "screens/line_editor.hh"
 
 namespace hapto {
 namespace {
@@ -435,8 +436,11 @@ void save_now(Editor& ed) {
 
 bool screen_mode_loop(Editor& ed) {
   LoopState& lp = ed.loop;
+  lp.answer_first = true;
   while (lp.screen_mode != mode::kEnd) {
     if (lp.screen_mode > mode::kLast || lp.screen_mode < mode::kEdit) lp.screen_mode = mode::kEdit;
+    // Only the edit screen draws before the line editor's way out is done.
+    if (lp.screen_mode != mode::kEdit) finish_way_out(ed);
     // A screen that asks for another pass at once (the search's first pass) skips the help
     // request and the pass reset below.
     const ScreenPass pass = run_screen_pass(ed);
@@ -449,6 +453,7 @@ bool screen_mode_loop(Editor& ed) {
     }
     lp.search_pass = 0;
   }
+  finish_way_out(ed);
   return true;
 }
 

@@ -227,6 +227,8 @@ inline constexpr int kInputDeviceRefused = 286;
 inline constexpr int kExportTooWide = 290;  // %d %d: page and line wider than the format
 inline constexpr int kPrintRefused = 291;   // %d %d: page and line of the bad place
 inline constexpr int kPrintFailed = 292;    // the temporary file for the spooler
+// The line editor could not write its lines back: the document is as before the change.
+inline constexpr int kLineNotWritten = 300;
 }  // namespace msg
 
 // Numbers of the guide catalogue's texts (the braille display's lines).

@@ -196,6 +196,9 @@ struct Editor {
   bool reading_shown_on(int row) const;
   // "P%d-L%d-C%d" on row 22, column 21.
   void position_report();
+  // Sends the frame of this key: what is still due first. Reading a key does it; work done
+  // after the frame and before the next key does it first.
+  void flush_frame();
 
   // Screen column of the cursor on a cell: the first column of the cell's two-column reading,
   // where terminals and screen readers find a full-width character; the second with -u.
@@ -210,8 +213,6 @@ struct Editor {
   void write_once(const std::string& key, Write write_it);
   // Writes a due notice clearing, unless `next` (the text about to be shown) replaces it.
   void settle_notice(std::string_view next = {});
-  // Sends the frame of this key: what is still due first.
-  void flush_frame();
   // Waits until the keyboard has a key; the display's events that come meanwhile are dropped.
   void wait_for_keyboard();
 

@@ -28,6 +28,13 @@ struct LoopState {
   // suffix; 0 = none.
   int16_t pending_guide = 0;
   std::string pending_guide_suffix;
+  // The screens run under the screen loop, which finishes what a screen left to do after the
+  // next one has drawn its frame: the line editor's Tab then answers before the rest of the
+  // document moves (see line_editor.hh).
+  bool answer_first = false;
+  // The line editor's way out is recorded and not yet done: the edit screen does it once its
+  // frame is out, before it reads a key; any other screen first.
+  bool way_out_pending = false;
 };
 
 }  // namespace hapto

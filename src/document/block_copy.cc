@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "document/in_place_move.hh"
 #include "document/whole_line.hh"
 
 namespace hapto {
@@ -56,27 +57,16 @@ int64_t collect_block(Document& doc, FileStream& out) {
 BlockCopied block_copy(Document& doc) {
   CursorState& cur = doc.cur;
   if (!block_marked(cur)) return {};
-  FileStream& work = doc.work;
-  FileStream& scratch = doc.scratch;
-  // As in page numbering: the record says "none" while the copy is made and "the rest from
-  // the current line" while it goes back.
-  doc.role.none();
-  scratch.set_length(0);
-  const int64_t n = collect_block(doc, scratch);
-  // The rest of the document after the copy, then both back from the current line on: the
-  // work file only grows, so every old byte is overwritten.
-  work.seek(cur.line_start);
-  scratch.seek_end();
-  work.copy_rest_to(scratch);
-  scratch.flush();
-  doc.role.tail(cur.line_start, 0);
-  scratch.seek(0);
-  work.seek(cur.line_start);
-  scratch.copy_rest_to(work);
-  work.flush();
-  doc.role.none();
-  scratch.set_length(0);
-  work.seek(cur.line_start);
+  // The block's lines go into the scratch file and in before the current line, the rest of
+  // the document moving in place by their length: crash-safe through the move's record (see
+  // in_place_move.hh), so a kill leaves the document before the copy or after it.
+  int64_t n = 0;
+  const bool ok = replace_in_place(doc, cur.line_start, 0, [&](FileStream& out) {
+    n = collect_block(doc, out);
+    return true;
+  });
+  doc.work.seek(cur.line_start);
+  if (!ok) return {};
   move_block_marks(cur, cur.line_start, n);
   return {true, n};
 }

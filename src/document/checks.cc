@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/crc32.hh"
+#include "document/journal.hh"
+
 namespace hapto {
 namespace {
 
@@ -293,7 +296,14 @@ class BlankSqueeze {
   }
 
   // The squeezed body from first_at() on is whole in the scratch file.
-  void end() { write_held(); }
+  void end() {
+    write_held();
+    close_edit();
+  }
+  // With record, the removals as edits of a step (see Journal::add_edits): each run of blanks
+  // that goes, runs fewer than kMergeGap kept bytes apart made one edit.
+  void record() { record_ = true; }
+  const std::vector<Journal::MadeEdit>& edits() const { return edits_; }
   bool started() const { return write_at_ >= 0; }
   int64_t first_at() const { return first_at_; }
   int32_t removed() const { return removed_; }
@@ -311,28 +321,72 @@ class BlankSqueeze {
   void line(const char* p, const char* le, int64_t read_at) {
     const char* b = le;
     while (b > p && b[-1] == ' ') --b;
-    const int64_t gone = (le - b) + (b == p ? held_ : 0);
-    removed_ += static_cast<int32_t>(gone);
+    const int64_t back = b == p ? held_ : 0;
+    const int64_t gone = (le - b) + back;
     if (gone > 0 && write_at_ < 0 && !read_only_) {
       // Everything before the first blank that goes stays where it is.
-      write_at_ = read_at + (b - data_) - (b == p ? held_ : 0);
+      write_at_ = read_at + (b - data_) - back;
       first_at_ = write_at_;
     } else if (b > p) {
       write_held();
       keep(p, b);
     }
+    if (gone > 0 && write_at_ >= 0) note_run(read_at + (b - data_) - back, gone);
+    removed_ += static_cast<int32_t>(gone);
     held_ = 0;
     keep(le, le + 1);
   }
 
   void keep(const char* from, const char* to) {
     if (write_at_ < 0) return;
+    note_kept(from, static_cast<size_t>(to - from));
     std::memmove(q_, from, static_cast<size_t>(to - from));
     q_ += to - from;
   }
 
-  void write_held() { write_held_blanks(scratch_, first_at_, write_at_, held_); }
+  void write_held() {
+    if (write_at_ >= 0 && held_ > 0) note_kept(nullptr, static_cast<size_t>(held_));
+    write_held_blanks(scratch_, first_at_, write_at_, held_);
+  }
 
+  // A run of gone blanks at old offset at (the removed ones before it not yet counted): on
+  // the open edit when the kept bytes since its last run are few, else a new edit.
+  void note_run(int64_t at, int64_t gone) {
+    if (!record_) return;
+    if (!open_) {
+      edit_ = Journal::MadeEdit{};
+      edit_.pos = at - removed_;
+      open_ = true;
+    } else {
+      edit_.old += gap_;
+      edit_.new_len += static_cast<int64_t>(gap_.size());
+      edit_.new_crc = crc32(edit_.new_crc, gap_.data(), gap_.size());
+    }
+    gap_.clear();
+    edit_.old.append(static_cast<size_t>(gone), ' ');
+  }
+
+  // Kept bytes (blanks when from is null) after the open edit's last run.
+  void note_kept(const char* from, size_t n) {
+    if (!open_) return;
+    if (gap_.size() + n > kMergeGap) {
+      close_edit();
+    } else if (from == nullptr) {
+      gap_.append(n, ' ');
+    } else {
+      gap_.append(from, n);
+    }
+  }
+
+  void close_edit() {
+    if (open_) edits_.push_back(std::move(edit_));
+    open_ = false;
+    gap_.clear();
+  }
+
+  // Kept bytes between two runs that still make them one edit: an edit record of its own
+  // takes 88 bytes, so the record stays below the changed span plus about a third.
+  static constexpr size_t kMergeGap = 256;
   FileStream& scratch_;
   const bool read_only_;
   char* data_ = nullptr;
@@ -341,11 +395,16 @@ class BlankSqueeze {
   int64_t first_at_ = -1;  // where the squeezed body begins: the scratch file's offset 0
   int64_t held_ = 0;       // blanks just before the block, not yet written
   int32_t removed_ = 0;
+  bool record_ = false;
+  bool open_ = false;  // edit_ has a run, and gap_ the kept bytes after it
+  Journal::MadeEdit edit_;
+  std::string gap_;
+  std::vector<Journal::MadeEdit> edits_;
 };
 
 }  // namespace
 
-BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
+BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules, Journal* journal) {
   FileStream& work = doc.work;
   FileStream& scratch = doc.scratch;
   CursorState& cur = doc.cur;
@@ -355,6 +414,8 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
   static constexpr size_t kBlock = 64 * 1024;
   std::vector<char> block(kBlock);
   BlankSqueeze squeeze(scratch, rules.read_only);
+  const bool record = journal != nullptr && journal->recording();
+  if (record) squeeze.record();
   for (int64_t read_at = kBodyStart;;) {
     work.seek(read_at);
     const size_t n = work.read(block.data(), block.size());
@@ -366,8 +427,14 @@ BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules) {
   out.removed = squeeze.removed();
   if (squeeze.started()) {
     squeeze.end();
+    // The edits go into the history before the document changes; they are part of it only
+    // once the step is committed after the copy back (a resume drops them until then).
+    if (record) journal->add_edits(squeeze.edits());
     out.changed = take_scratch_as_rest(doc, squeeze.first_at());
-    if (!out.changed) out.removed = 0;  // no room for the squeezed copy: the document is whole
+    if (!out.changed) {
+      out.removed = 0;  // no room for the squeezed copy: the document is whole
+      if (record) journal->cancel();
+    }
   }
   scratch.set_length(0);
   back_to_page_and_line(doc, rules, P, L);

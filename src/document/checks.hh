@@ -6,6 +6,8 @@
 
 namespace hapto {
 
+class Journal;
+
 // The pages that hold a line wider than the line width.
 struct WidePages {
   int page_count = 0;      // the document's pages (a last line without an ending not counted)
@@ -25,6 +27,8 @@ struct BlanksRemoved {
 // Removes every blank directly before a CR or an LF (runs one by one, so a line of blanks
 // becomes empty; blanks before a form feed stay) and brings the cursor back to column 0 of its
 // page and line. The scratch file is empty afterwards.
-BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules);
+// With a journal recording a step, the removals go into it as edits as small as the change.
+BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules,
+                                     Journal* journal = nullptr);
 
 }  // namespace hapto

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "common/constants.hh"
 #include "document/scratch_role.hh"
@@ -31,6 +32,21 @@ struct CursorState {
   int32_t block_end = kBodyStart;
 };
 
+// What the line editor holds while it stays: the document is the work file's bytes before
+// from, then done (the lines the stay has finished, in memory), then the line buffer, then the
+// work file's bytes from the document's rest_at on. Until changed, done is empty and the work
+// file still holds the line at from: it is the whole document as it stands. The scratch file
+// holds the first recorded.added bytes of done under a record of their move (see
+// in_place_move.hh), so that a kill keeps the lines finished up to the last line change.
+struct HeldLines {
+  bool changed = false;
+  int64_t from = 0;
+  std::string done;
+  int64_t taken = 0;  // where the old bytes the history already has of the stay's edit end
+  ScratchRole::Move recorded;
+  int64_t cursor_after = 0;  // the stay's cursor for its step, kept while its move waits
+};
+
 // The document: the work file, the scratch file and the cursor on them.
 struct Document {
   FileStream work;
@@ -38,9 +54,10 @@ struct Document {
   // What the scratch file holds, for the start after a kill.
   ScratchRole role;
   CursorState cur;
-  // While the line editor holds a line it has not changed, the rest of the document stays in
-  // the work file from here on; -1 when the rest is in the scratch file, or no line is held.
+  // While the line editor holds a line, the rest of the document stays in the work file from
+  // here on; -1 when no line is held.
   int64_t rest_at = -1;
+  HeldLines held;
 };
 
 // Number of bytes before the first byte below 0x20.

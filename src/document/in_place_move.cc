@@ -94,6 +94,21 @@ bool move_blocks(FileStream& work, FileStream& scratch, ScratchRole& role, Move 
   return work.flush() && !work.error();
 }
 
+// Steps 3 and 4 of the recorded move m, then the record says none and the scratch file is
+// emptied. A failed write leaves the record: the next start finishes the move.
+bool run_move(Document& doc, const Move& m) {
+  FileStream& work = doc.work;
+  work.begin_move(m.pos, m.removed, m.added);
+  const bool ok = move_blocks(work, doc.scratch, doc.role, m, false);
+  work.end_move(ok);
+  if (ok) {
+    doc.role.none();
+    doc.scratch.set_length(0);
+  }
+  work.seek(m.pos);
+  return ok;
+}
+
 }  // namespace
 
 bool replace_in_place(Document& doc, int64_t pos, int64_t removed,
@@ -115,15 +130,43 @@ bool replace_in_place(Document& doc, int64_t pos, int64_t removed,
     return false;
   }
   doc.role.move(m);
-  work.begin_move(m.pos, m.removed, m.added);
-  ok = move_blocks(work, scratch, doc.role, m, false);
-  work.end_move(ok);
-  if (ok) {
-    doc.role.none();
-    scratch.set_length(0);
+  return run_move(doc, m);
+}
+
+// Step 1 in pieces: the scratch file's first m->added bytes are the new bytes of the move
+// recorded before, and stay as they are; more goes after them. A kill before the new record
+// leaves that record, which still describes the files (the last of the pieces, or nothing,
+// is simply not yet the document's). Step 2 is the new record.
+bool record_move(Document& doc, Move* m, int64_t removed, std::string_view more) {
+  FileStream& work = doc.work;
+  FileStream& scratch = doc.scratch;
+  if (!work.flush() || work.error()) return false;
+  Move next = *m;
+  next.old_length = work.length();
+  next.pos = std::clamp<int64_t>(next.pos, 0, next.old_length);
+  next.removed = std::clamp<int64_t>(removed, 0, next.old_length - next.pos);
+  next.block = -1;
+  if (!more.empty()) {
+    if (!scratch.seek(next.added) || !scratch.write(more.data(), more.size()) || !scratch.flush() ||
+        scratch.error()) {
+      return false;
+    }
+    next.added += static_cast<int64_t>(more.size());
   }
-  work.seek(m.pos);
-  return ok;
+  doc.role.move(next);
+  *m = next;
+  return true;
+}
+
+bool finish_move(Document& doc, const Move& m) {
+  if (!make_room(doc.work, doc.scratch, m)) {
+    // Nothing moved yet: the document is the work file as it stands, without the move.
+    doc.role.none();
+    doc.scratch.set_length(0);
+    doc.work.seek(m.pos);
+    return false;
+  }
+  return run_move(doc, m);
 }
 
 bool finish_recorded_move(FileStream& work, const std::string& scratch_path,

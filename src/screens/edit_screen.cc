@@ -10,6 +10,7 @@
 #include "document/marks.hh"
 #include "screens/edit_notices.hh"
 #include "screens/history.hh"
+#include "screens/line_editor.hh"
 
 namespace hapto {
 namespace {
@@ -172,8 +173,14 @@ struct Cycle {
 void load_line(Cycle& c) {
   CursorState& cur = c.cur;
   cur.ending_kind = 0;
-  cur.line_start = static_cast<int32_t>(c.work.tell());
-  int n = read_line(cur.line_buffer, kLineBufferSize, c.work);
+  int n = 0;
+  if (c.ed.loop.way_out_pending) {
+    // The line editor's line, which its move is about to put at the line start.
+    n = static_cast<int>(strnlen(cur.line_buffer, kLineBufferSize - 1));
+  } else {
+    cur.line_start = static_cast<int32_t>(c.work.tell());
+    n = read_line(cur.line_buffer, kLineBufferSize, c.work);
+  }
   if (n > 0) {
     cur.ending_kind = static_cast<int16_t>(ending_kind_of(cur.line_buffer, n));
   } else {
@@ -522,7 +529,11 @@ void edit_screen(Editor& ed) {
   lp.previous_mode = mode::kEdit;
   ed.clear_rows(1, 20);
   ed.loop.notice_shown = true;
-  {
+  if (lp.way_out_pending) {
+    // The line editor's cursor is the counting rule's, and its line is the line at its start
+    // once the move is done: the cursor goes to the line's start, as below.
+    cur.column = 0;
+  } else {
     int64_t p = work.tell();
     if (p < kBodyStart) p = kBodyStart;
     locate_position(ed.doc, ed.rules(), static_cast<int32_t>(p));
@@ -547,6 +558,15 @@ void edit_screen(Editor& ed) {
     }
     if (next == Next::kLoad || next == Next::kKeyLoop) show_cursor(c);
     show_pending_guide(ed);
+    if (lp.way_out_pending) {
+      // The frame is out; the line editor's move is done before the key is read. Without it
+      // the line is drawn again as the work file has it.
+      ed.flush_frame();
+      if (!finish_way_out(ed)) {
+        next = Next::kLoad;
+        continue;
+      }
+    }
     next = Next::kOn;
     for (auto step : kKeySteps) {
       next = step(c);

@@ -14,6 +14,7 @@
 #include "context/device_link.hh"
 #include "context/editor.hh"
 #include "document/document.hh"
+#include "document/in_place_move.hh"
 #include "platform/print_format.hh"
 #include "screens/edit_screen.hh"
 #include "screens/history.hh"
@@ -42,7 +43,7 @@ struct LineState {
   int16_t page = 0;
   int16_t line = 0;
   int32_t line_start = 0;
-  int64_t scratch_at = 0;  // how far the lines after the current one have been taken
+  int64_t rest_at = 0;  // where the lines after the current one go on in the work file
 };
 
 struct LineHistory {
@@ -80,8 +81,8 @@ void place_screen_cursor(Editor& ed, int column) {
   ed.con.move(1, ed.cursor_column(column));
 }
 
-// Text mode entry: the current line goes into the line buffer and every later line into the
-// scratch file, so that typing touches only the buffer.
+// Text mode entry: the current line goes into the line buffer; the work file stays whole, and
+// typing touches only the buffer.
 void take_line(Editor& ed) {
   CursorState& cur = ed.doc.cur;
   FileStream& work = ed.doc.work;
@@ -104,47 +105,96 @@ void take_line(Editor& ed) {
   ed.journal.open_edit(work, cur.line_start);
   ed.journal.add_old(work, cur.line_start, t - cur.line_start);
   // The scratch file is empty between operations; make sure nothing stale is taken for the
-  // rest of the document.
+  // lines the stay finishes.
   if (ed.doc.scratch.length() != 0) set_length(ed.doc.scratch, 0);
-  // The rest of the document moves into the scratch file only when the line first changes:
-  // until then the work file stays whole, and Tab in and out copies nothing.
+  // The rest of the document stays where it is: only the way out moves it, by the difference.
   ed.doc.rest_at = t;
+  ed.doc.held = HeldLines{};
+  ed.doc.held.from = cur.line_start;
+  ed.doc.held.taken = t;
+  ed.doc.held.recorded.pos = cur.line_start;
   work.seek(cur.line_start);
   // The cursor stands on a cell or on the line ending's first byte, never between CR and LF,
   // where a typed cell would split the line ending.
   cur.column = std::clamp<int16_t>(cur.column, 0, cur.cell_count);
 }
 
-// Every way out of text mode: the line buffer and the lines left in the scratch file go back
-// into the work file after the lines before the current one.
-void write_back(Editor& ed) {
-  CursorState& cur = ed.doc.cur;
-  FileStream& work = ed.doc.work;
-  if (ed.doc.rest_at >= 0) {
-    // Nothing was changed: the work file is whole as it stands.
-    ed.doc.rest_at = -1;
-    work.seek(cur.line_start);
-    ed.journal.close_edit(work);
-    return;
-  }
-  cur.line_start = static_cast<int32_t>(work.tell());
-  set_length(work, cur.line_start);
-  size_t n = buffer_length(cur.line_buffer);
-  if (n > 0) work.write(cur.line_buffer, n);
-  ed.journal.add_old(ed.doc.scratch, 0, ed.doc.scratch.tell());
-  ed.doc.scratch.copy_rest_to(work);
-  work.flush();
-  ed.doc.role.none();  // a kill before this puts the rest back once more from the record
-  set_length(ed.doc.scratch, 0);
-  work.seek(cur.line_start);
-  ed.journal.close_edit(work);
-}
-
+// The held bytes (the finished lines and the line buffer) take the place of the work file's
+// bytes from the first changed line to the rest: the rest moves in place by the difference,
+// and not at all when the length is the same; nothing is written when nothing differs.
+// Crash-safe through the move's record (see in_place_move.hh): the record of the whole
+// change is written before the work file changes, so a kill leaves the document as it was at
+// the last record (the stay's last line change) or finishes the move at the next start.
 // The stay is over: what it wrote becomes one step.
 void end_stay(Editor& ed) {
   const CursorState& cur = ed.doc.cur;
   ed.journal.commit(ed.doc.work, cur.line_start + std::max<int>(cur.column, 0));
   report_lost_history(ed);
+}
+
+// The held bytes, and whether they differ from the work file's in their place (the history's
+// old bytes of them are then taken, before anything moves).
+bool held_differs(Editor& ed, std::string* bytes) {
+  Document& d = ed.doc;
+  const HeldLines& h = d.held;
+  *bytes = h.done;
+  bytes->append(d.cur.line_buffer, buffer_length(d.cur.line_buffer));
+  if (!h.changed) return false;
+  if (h.recorded.added == 0 && d.rest_at - h.from == static_cast<int64_t>(bytes->size())) {
+    std::string old(bytes->size(), '\0');
+    d.work.seek(h.from);
+    if (d.work.read(old.data(), old.size()) == old.size() && old == *bytes) return false;
+  }
+  // The history's old bytes of the edit: the lines taken after the first one.
+  ed.journal.add_old(d.work, h.taken, d.rest_at - h.taken);
+  return true;
+}
+
+// The record of the whole way out; without it, none at all, so that no older one is finished
+// later over a work file that has changed meanwhile.
+bool record_way_out(Document& d, const std::string& bytes) {
+  ScratchRole::Move& m = d.held.recorded;
+  const auto more = std::string_view(bytes).substr(static_cast<size_t>(m.added));
+  if (record_move(d, &m, d.rest_at - d.held.from, more)) return true;
+  d.role.none();
+  set_length(d.scratch, 0);
+  return false;
+}
+
+// The held lines are given up: the line editor holds nothing, the work file is the document.
+void let_go(Editor& ed) {
+  Document& d = ed.doc;
+  d.rest_at = -1;
+  d.held = HeldLines{};
+  d.work.seek(d.cur.line_start);
+  ed.journal.close_edit(d.work);
+}
+
+// Every way out of text mode: the held lines go back into the work file.
+void write_back(Editor& ed) {
+  std::string bytes;
+  if (held_differs(ed, &bytes) &&
+      !(record_way_out(ed.doc, bytes) && finish_move(ed.doc, ed.doc.held.recorded))) {
+    notice(ed, msg::kLineNotWritten);
+  }
+  let_go(ed);
+}
+
+// Tab under the screen loop: the way out is recorded and left to finish_way_out (or, when the
+// record cannot be written, ended here without the change). False when nothing is to move.
+bool defer_way_out(Editor& ed) {
+  std::string bytes;
+  if (!held_differs(ed, &bytes)) return false;
+  if (!record_way_out(ed.doc, bytes)) {
+    notice(ed, msg::kLineNotWritten);
+    let_go(ed);
+    end_stay(ed);
+    return true;
+  }
+  const CursorState& cur = ed.doc.cur;
+  ed.doc.held.cursor_after = cur.line_start + std::max<int>(cur.column, 0);
+  ed.loop.way_out_pending = true;
+  return true;
 }
 
 LineState snapshot(const Editor& ed) {
@@ -154,17 +204,14 @@ LineState snapshot(const Editor& ed) {
           cur.page,
           cur.line,
           cur.line_start,
-          ed.doc.scratch.tell()};
+          ed.doc.rest_at};
 }
 
-// The work file holds the finished lines up to the current line's start, the scratch file
-// the lines still to come from its position: putting both back restores the whole text. The
-// states are of one line, whose start stays; the work file keeps the bytes after it (the line
-// as it was taken up), which a crash's recovery would need.
+// The finished lines before the current one stay as they are (the states are of one line,
+// whose start stays); the line and where the rest goes on in the work file restore the text.
 void restore(Editor& ed, const LineState& s) {
   CursorState& cur = ed.doc.cur;
-  ed.doc.work.seek(s.line_start);
-  ed.doc.scratch.seek(s.scratch_at);
+  ed.doc.rest_at = s.rest_at;
   set_line_buffer(cur, s.buffer);
   cur.column = s.column;
   cur.page = s.page;
@@ -185,7 +232,7 @@ void follow_line(const Editor& ed, LineHistory& h) {
 void remember(Editor& ed, LineHistory& h, LineState before) {
   const LineState now = snapshot(ed);
   if (now.buffer == before.buffer && now.line_start == before.line_start &&
-      now.scratch_at == before.scratch_at) {
+      now.rest_at == before.rest_at) {
     return;
   }
   follow_line(ed, h);
@@ -217,7 +264,7 @@ bool line_step(Editor& ed, LineHistory& h, bool redo) {
   return true;
 }
 
-// Down in text mode: the current line is finished and the next one comes out of the scratch
+// Down in text mode: the current line is finished and the next one comes out of the work
 // file. Returns false on the last line (no line ending).
 bool next_line(Editor& ed) {
   CursorState& cur = ed.doc.cur;
@@ -229,7 +276,7 @@ bool next_line(Editor& ed) {
     return false;
   }
   FileStream& work = ed.doc.work;
-  if (ed.doc.rest_at >= 0) {
+  if (!ed.doc.held.changed) {
     // Nothing written yet: the next line is read where it stands, as the next edit.
     cur.line_start = static_cast<int32_t>(ed.doc.rest_at);
     ed.journal.close_edit(work);
@@ -237,38 +284,38 @@ bool next_line(Editor& ed) {
     work.seek(cur.line_start);
     read_line(cur.line_buffer, kLineBufferSize, work);
     ed.doc.rest_at = work.tell();
+    ed.doc.held.from = cur.line_start;
+    ed.doc.held.taken = ed.doc.rest_at;
+    ed.doc.held.recorded.pos = cur.line_start;
     ed.journal.add_old(work, cur.line_start, ed.doc.rest_at - cur.line_start);
     work.seek(cur.line_start);
     cur.cell_count = cell_count(cur.line_buffer);
     if (cur.column > cur.cell_count) cur.column = cur.cell_count;
     return true;
   }
-  work.write(cur.line_buffer, buffer_length(cur.line_buffer));
-  work.flush();
-  cur.line_start = static_cast<int32_t>(work.tell());
-  // The finished line is in the work file; the next one still counts as it is in the scratch
-  // file. Until this record a kill gives the line before it was changed.
-  ed.doc.role.tail(cur.line_start, ed.doc.scratch.tell());
-  read_line(cur.line_buffer, kLineBufferSize, ed.doc.scratch);
+  HeldLines& h = ed.doc.held;
+  h.done.append(cur.line_buffer, buffer_length(cur.line_buffer));
+  cur.line_start = static_cast<int32_t>(h.from + static_cast<int64_t>(h.done.size()));
+  // The finished lines go into the scratch file under the record of their move, with the next
+  // line still where it is: a kill from the record on keeps them, one before it gives the
+  // document of the record before. A failed write keeps that record (the lines are then kept
+  // only by the way out).
+  ScratchRole::Move m = h.recorded;
+  const auto more = std::string_view(h.done).substr(static_cast<size_t>(m.added));
+  if (record_move(ed.doc, &m, ed.doc.rest_at - h.from, more)) h.recorded = m;
+  work.seek(ed.doc.rest_at);
+  read_line(cur.line_buffer, kLineBufferSize, work);
+  ed.doc.rest_at = work.tell();
   cur.cell_count = cell_count(cur.line_buffer);
   if (cur.column > cur.cell_count) cur.column = cur.cell_count;
   return true;
 }
 
-// The line is about to change: the lines after it go into the scratch file now.
+// The line is about to change. Nothing is written: the cells typed since the last line
+// change are in memory only, and a kill takes them (the document is then as the last record
+// left it).
 void take_rest(Editor& ed) {
-  Document& d = ed.doc;
-  if (d.rest_at < 0) return;
-  cut_tail(d, ed.rules(), static_cast<int32_t>(d.rest_at));
-  // The line as it was taken up goes into the record of the scratch file: from now on its
-  // bytes in the work file may be written over, and a kill then still finds the line.
-  std::string line(static_cast<size_t>(d.rest_at - d.cur.line_start), '\0');
-  d.work.seek(d.cur.line_start);
-  line.resize(d.work.read(line.data(), line.size()));
-  d.role.tail(d.cur.line_start, 0, line);
-  d.rest_at = -1;
-  d.scratch.seek(0);
-  d.work.seek(d.cur.line_start);
+  if (ed.doc.rest_at >= 0) ed.doc.held.changed = true;
 }
 
 // The terminal changed its size: the title, the blank rows and the line are drawn again.
@@ -496,6 +543,20 @@ Key key_loop(Editor& ed, bool pattern, LineHistory& history) {
 
 }  // namespace
 
+bool finish_way_out(Editor& ed) {
+  if (!ed.loop.way_out_pending) return true;
+  ed.loop.way_out_pending = false;
+  Document& d = ed.doc;
+  const bool moved = finish_move(d, d.held.recorded);
+  if (!moved) notice(ed, msg::kLineNotWritten);
+  const int64_t cursor = d.held.cursor_after;
+  let_go(ed);
+  ed.journal.commit(d.work, cursor);
+  report_lost_history(ed);
+  d.work.seek(d.cur.line_start);
+  return moved;
+}
+
 void set_line_buffer(CursorState& cur, std::string_view text) {
   size_t n = std::min(text.size(), kMaxLineBytes);
   std::memcpy(cur.line_buffer, text.data(), n);
@@ -535,6 +596,11 @@ void line_editor(Editor& ed) {
 
     if (pattern) {
       end_pattern_entry(ed, entry_column);
+      return;
+    }
+    // Tab to the edit screen answers first: its frame comes from the line as held.
+    if (ed.loop.answer_first && history.step_request == 0 && !last.is(KeyName::kUp) &&
+        loop.screen_mode == mode::kEdit && loop.help_request == 0 && defer_way_out(ed)) {
       return;
     }
     write_back(ed);
@@ -608,19 +674,18 @@ void put_into_line(Editor& ed) {
     return;
   }
 
-  FileStream& work = ed.doc.work;
+  HeldLines& h = ed.doc.held;
   set_line_buffer(cur, kept);
+  if (!finished.empty()) {
+    // The finished line is held with the lines before it, until the way out or the next line.
+    h.done += finished;
+    cur.line_start = static_cast<int32_t>(h.from + static_cast<int64_t>(h.done.size()));
+  }
   if (end_key == kCr) {
-    work.write(finished);
-    work.flush();
-    cur.line_start = static_cast<int32_t>(work.tell());
     ed.pass_line_end(kLf);
     cur.column = static_cast<int16_t>(indent);
     notice(ed, cur.line == 0 ? msg::kBreakNewPage : msg::kBreak);
   } else if (end_key == kLf) {
-    work.write(finished);
-    work.flush();
-    cur.line_start = static_cast<int32_t>(work.tell());
     ed.pass_line_end(kFf);
     cur.column = 0;
     notice(ed, msg::kPageBreak);
@@ -641,14 +706,16 @@ int delete_in_line(Editor& ed, int key) {
     }
     if (cur.line_buffer[0] == 0) return 1;
     FileStream& work = ed.doc.work;
-    work.flush();
-    int64_t p = work.tell();
     cur.column = 0;
-    // The next line takes the place of the current one, whose bytes in the work file are stale.
-    read_line(cur.line_buffer, kLineBufferSize, ed.doc.scratch);
+    // The next line takes the place of the current one.
+    cur.line_buffer[0] = 0;
+    if (ed.doc.rest_at >= 0) {
+      work.seek(ed.doc.rest_at);
+      read_line(cur.line_buffer, kLineBufferSize, work);
+      ed.doc.rest_at = work.tell();
+    }
     cur.cell_count = cell_count(cur.line_buffer);
     if (ed.settings.announce_deletions) ed.show_message(msg::kLineDeleted);
-    set_length(work, p);
     return 0;
   }
   if (key == scan::kBackspace && cur.column > 0) --cur.column;
@@ -667,15 +734,18 @@ int delete_in_line(Editor& ed, int key) {
     return 0;
   }
   // The line ending: the next line is joined on, when the two fit the line buffer together.
-  FileStream& scratch = ed.doc.scratch;
-  const int64_t back = scratch.tell();
-  char next[kLineBufferSize];
-  int n = read_line(next, kLineBufferSize, scratch);
+  FileStream& work = ed.doc.work;
+  char next[kLineBufferSize] = {};
+  int n = 0;
+  if (ed.doc.rest_at >= 0) {
+    work.seek(ed.doc.rest_at);
+    n = read_line(next, kLineBufferSize, work);
+  }
   if (c + static_cast<size_t>(n) > kMaxLineBytes) {
-    scratch.seek(back);
     ed.show_message(msg::kLineTooLong);
     return 1;
   }
+  if (ed.doc.rest_at >= 0) ed.doc.rest_at = work.tell();
   if (b == kFf) ed.show_message(msg::kPageBreakDeleted);
   if (b == kCr) ed.show_message(msg::kLineEndDeleted);
   std::memcpy(cur.line_buffer + c, next, static_cast<size_t>(n));

@@ -135,9 +135,10 @@ void wide_pages_entry(Editor& ed) {
 
 void line_end_blanks_entry(Editor& ed) {
   FileStream& work = ed.doc.work;
-  const BlanksRemoved r = recorded_step(ed, StepKind::kBlanks, ed.doc.cur.line_start, kBodyStart,
-                                        work.length() - kBodyStart,
-                                        [&] { return remove_line_end_blanks(ed.doc, ed.rules()); });
+  // The step records the runs of blanks that go, not the document.
+  ed.journal.begin(StepKind::kBlanks, ed.doc.cur.line_start);
+  const BlanksRemoved r = remove_line_end_blanks(ed.doc, ed.rules(), &ed.journal);
+  ed.journal.commit(work, work.tell());
   report_lost_history(ed);
   ed.show_message_format(msg::kBlanksRemoved, {static_cast<long>(r.removed)});
   ed.show_guide_with(guide::kBlanksRemoved, format_text("#%ld[", {static_cast<long>(r.removed)}));

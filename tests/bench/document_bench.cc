@@ -30,6 +30,7 @@
 #include "document/checks.hh"
 #include "document/document.hh"
 #include "document/go_to_page.hh"
+#include "document/in_place_move.hh"
 #include "document/journal.hh"
 #include "document/marks.hh"
 #include "document/numbering.hh"
@@ -676,8 +677,9 @@ void BM_UndoNumberPages(benchmark::State& state) {
 void BM_RecordedRemoveLineEndBlanks(benchmark::State& state) {
   run(state, Baseline::kWrite, true, start_history, [](BenchDocument& d) {
     Editor& ed = *d.ed;
-    recorded_step(ed, StepKind::kBlanks, kBodyStart, kBodyStart, ed.doc.work.length() - kBodyStart,
-                  [&] { return remove_line_end_blanks(ed.doc, ed.rules()); });
+    ed.journal.begin(StepKind::kBlanks, kBodyStart);
+    remove_line_end_blanks(ed.doc, ed.rules(), &ed.journal);
+    ed.journal.commit(ed.doc.work, ed.doc.work.tell());
   });
 }
 
@@ -698,6 +700,24 @@ void BM_RecordedBlockCopyPageToStart(benchmark::State& state) {
         recorded_step(ed, StepKind::kBlockCopy, kBodyStart, kBodyStart, 0,
                       [&] { return block_copy(ed.doc); });
       });
+}
+
+// The line editor's way out with one cell more on the first line: the record of the move,
+// then the rest of the document moved in place by one byte.
+void BM_LineEditorWayOutAtStart(benchmark::State& state) {
+  run(state, Baseline::kWrite, true, nothing, [](BenchDocument& d) {
+    Document& doc = d.ed->doc;
+    char line[kLineBufferSize];
+    doc.work.seek(kBodyStart);
+    const int n = read_line(line, kLineBufferSize, doc.work);
+    std::string longer(1, 'A');
+    longer.append(line, static_cast<size_t>(n));
+    ScratchRole::Move m;
+    m.pos = kBodyStart;
+    if (!record_move(doc, &m, n, longer) || !finish_move(doc, m)) {
+      std::abort();
+    }
+  });
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
@@ -747,6 +767,7 @@ BENCHMARK(BM_RecordedNumberPages)->Apply(sizes);
 BENCHMARK(BM_UndoNumberPages)->Apply(sizes);
 BENCHMARK(BM_RecordedRemoveLineEndBlanks)->Apply(sizes);
 BENCHMARK(BM_RecordedBlockCopyPageToStart)->Apply(sizes);
+BENCHMARK(BM_LineEditorWayOutAtStart)->Apply(sizes);
 
 }  // namespace
 }  // namespace hapto

@@ -51,11 +51,23 @@ class Model:
             self.cur = src.pop()
 
 
+def letters(rng):
+    return ["=" + rng.choice(LETTERS) for _ in range(rng.randint(1, 3))]
+
+
 def random_action(rng):
     r = rng.random()
-    if r < 0.35:
-        return ("write", ["Tab"] + ["=" + rng.choice(LETTERS) for _ in range(rng.randint(1, 3))] +
-                ["Tab"])
+    if r < 0.2:
+        return ("write", ["Tab"] + letters(rng) + ["Tab"])
+    # Insert mode (Ins, and Ins again before the way out): the line comes back longer, and the
+    # rest of the document moves in place; with Down, the first line is kept at the line change.
+    if r < 0.3:
+        return ("write", ["Tab", "IC"] + letters(rng) + ["IC", "Tab"])
+    if r < 0.38:
+        return ("write two", ["Tab", "IC"] + letters(rng) + ["Down"] + letters(rng) +
+                ["IC", "Tab"])
+    if r < 0.43:
+        return ("join", ["Tab", "End", "Delete", "Tab"])  # the next line joins on: it shrinks
     if r < 0.5:
         return ("delete", ["C-Delete", "Tab"])  # the line goes; the line editor opens
     if r < 0.7:
@@ -80,6 +92,12 @@ def plausible_change(before, after, kind):
         return False
     if kind == "write":
         return len(a) == len(b) and sum(x != y for x, y in zip(a, b)) == 1
+    if kind == "write two":
+        changed = [i for i, (x, y) in enumerate(zip(a, b)) if x != y]
+        return len(a) == len(b) and 1 <= len(changed) <= 2 and changed[-1] - changed[0] <= 1
+    if kind == "join":
+        return len(b) == len(a) - 1 and any(a[:i] + [a[i] + a[i + 1]] + a[i + 2:] == b
+                                            for i in range(len(a) - 1))
     if kind == "delete":
         return len(b) == len(a) - 1 and any(a[:i] + a[i + 1:] == b for i in range(len(a)))
     return False
@@ -150,7 +168,8 @@ class Round:
             explanations.append((model.undo[:-1], model.redo + [model.cur]))
         if kind == "redo" and model.redo and w == model.redo[-1]:
             explanations.append((model.undo + [model.cur], model.redo[:-1]))
-        if kind in ("write", "delete") and plausible_change(model.cur, w, kind):
+        if kind in ("write", "write two", "join", "delete") and plausible_change(model.cur, w,
+                                                                                kind):
             explanations.append((model.undo + [model.cur], []))
         assert explanations, "the resumed document is no state the document had (%s in flight)" % kind
         set_aside = all(part.strip() in ed.screen()

@@ -181,7 +181,17 @@ class Signals(EditorTest):
         for pid in ed._pids():
             os.kill(int(pid), signal.SIGKILL)
         ed.wait_exit(timeout=10)
-        self.assertTrue(work_body(ed).startswith(b"XB\r\nCY\r\n"), work_body(ed))
+        self.assertEqual(ed.read("doc.bse"), DOC3)
+        # The finished lines are in the work file, or in the scratch file under the record of
+        # their move, which the resumed run's start finishes: it has them, and the line being
+        # written as it was.
+        resumed = Editor("haptolt", [".", "/T"], keep_dir=ed.tmp)
+        resumed.socket += "r"
+        self.addCleanup(resumed.tmux, "kill-server", check=False)
+        resumed.start()
+        resumed.wait_for("doc.bse")
+        self.assertEqual(work_body(resumed), b"XB\r\nCY\r\nEF\r\n")
+        finish_without_saving(resumed)
         self.assertEqual(ed.read("doc.bse"), DOC3)
         # The kernel released the lock: the next run starts and the document is as it was.
         again = Editor("haptolt", ["doc.bse"], keep_dir=ed.tmp)

@@ -73,18 +73,17 @@ class UndoSession : public ::testing::TestWithParam<int> {
     ed->doc.work.seek(kBodyStart);
   }
 
-  // The whole text as it stands: inside the line editor the current line is in the line
-  // buffer and the lines after it in the scratch file.
+  // The whole text as it stands: inside the line editor the lines it finished and the current
+  // line are held in memory, in place of the work file's bytes from the first changed line to
+  // the rest.
   std::string document() {
     Document& d = ed->doc;
     d.work.flush();
     std::string work = test::read_file(ed->prefix + "tnj");
-    if (!ed->journal.recording() || d.rest_at >= 0) return work;
-    d.scratch.flush();
-    const std::string scratch = test::read_file(ed->prefix + "tmp");
-    return work.substr(0, static_cast<size_t>(d.cur.line_start)) +
+    if (!ed->journal.recording() || d.rest_at < 0 || !d.held.changed) return work;
+    return work.substr(0, static_cast<size_t>(d.held.from)) + d.held.done +
            std::string(d.cur.line_buffer, strnlen(d.cur.line_buffer, kLineBufferSize)) +
-           scratch.substr(static_cast<size_t>(d.scratch.tell()));
+           work.substr(static_cast<size_t>(d.rest_at));
   }
 
   // Runs the loop over the keys, keeping each new state seen before a key.
@@ -162,6 +161,29 @@ TEST_P(UndoSession, EveryUndoGoesBackToAStateTheDocumentHad) {
   EXPECT_TRUE(in_order(redone, history)) << "seed " << GetParam();
   EXPECT_FALSE(ed->journal.can_redo());
   EXPECT_EQ(ed->doc.scratch.length(), 0);
+}
+
+class TabOut : public UndoSession {};
+
+// Tab from the line editor answers first, the move after the frame: by the next key the
+// work file holds the change (never the document before it again), the record of the move
+// says none, and the stay is one step.
+TEST_F(TabOut, TheMoveIsDoneBeforeTheNextKeyAsOneStep) {
+  const std::string body = "AB\r\nCD\r\nEF\r\n";
+  open_document(body);
+  ASSERT_TRUE(ed->doc.role.open(ed->prefix + "tmp.role"));
+  ed->settings.insert_mode = 1;
+  const std::string before = document();
+  const std::vector<std::string> seen =
+      run({{false, '\t'}, {false, 'C'}, {false, '\t'}, {true, scan::kDown}, {true, scan::kUp}});
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], before);
+  EXPECT_EQ(seen[1].substr(kBodyStart), "C" + body);
+  EXPECT_FALSE(ScratchRole::read(ed->prefix + "tmp.role").moving);
+  EXPECT_EQ(ed->doc.scratch.length(), 0);
+  EXPECT_FALSE(ed->loop.way_out_pending);
+  const std::vector<std::string> undone = run({{false, 0x1A}});
+  EXPECT_EQ(undone.back(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, UndoSession, ::testing::Range(1, 21),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/journal.hh"
 #include "support/doc_fixture.hh"
 
 namespace hapto {
@@ -177,6 +178,57 @@ TEST_F(ChecksTest, BlanksAcrossBlocksAndLongLines) {
     EXPECT_TRUE(body() == c.cleaned);
     EXPECT_EQ(scratch_length(), 0);
     EXPECT_EQ(doc.work.tell(), kBodyStart);
+    doc.work.close();
+    doc.scratch.close();
+  }
+}
+
+// Recorded, the removal keeps in its step only the runs of blanks that go (runs a few bytes
+// apart as one edit): undo gives the body back exactly and redo the cleaned one, and the
+// history grows with the blanks, not with the document.
+TEST_F(ChecksTest, RecordedBlankRemovalIsUndoneFromARecordAsSmallAsTheChange) {
+  constexpr size_t kBlock = 64 * 1024;
+  const std::string a(kBlock - 2, 'A');
+  const std::string wide(kBlock + 100, ' ');
+  std::string far, near;
+  for (int i = 0; i < 2000; ++i) {
+    far += std::string(200, 'F') + (i % 500 == 7 ? "  \r\n" : "\r\n");
+    near += "N \r\n";
+  }
+  struct Case {
+    const char* what;
+    std::string body;
+    size_t most;  // what the history may grow by at most
+  };
+  const Case cases[] = {
+      {"one line", "A  \r\nB\r\n", 400},
+      {"run cut by a block boundary", a + "    \r\nB\r\n", 400},
+      {"CR alone at the boundary", a + "B \r \n", 400},
+      {"run longer than a block", "X\r\n" + wide + "\r\n", wide.size() + 400},
+      {"long run kept after the first that goes", "X \r\n" + wide + "Y \r\n", wide.size() + 600},
+      {"CRs inside a long line", std::string(1500, 'L') + "  \rM \rN\r\n", 600},
+      {"few lines far apart in 400 KiB", far, 4 * 400},
+      {"every line, close together", near, near.size() * 7 / 5 + 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(c.body, 18);
+    Journal journal;
+    ASSERT_TRUE(journal.start(tmp.path("HAPTO.jnl"), tmp.path("HAPTO.jnl.bad"), 64 << 20));
+    const int64_t empty = journal.size();
+    journal.begin(StepKind::kBlanks, kBodyStart);
+    const BlanksRemoved r = remove_line_end_blanks(doc, rules, &journal);
+    ASSERT_TRUE(journal.commit(doc.work, doc.work.tell()));
+    ASSERT_GT(r.removed, 0);
+    const std::string cleaned = body();
+    EXPECT_LE(static_cast<size_t>(journal.size() - empty), c.most);
+    EXPECT_EQ(journal.undo(doc).result, Replayed::Result::kDone);
+    EXPECT_TRUE(body() == c.body);
+    EXPECT_EQ(journal.redo(doc).result, Replayed::Result::kDone);
+    EXPECT_TRUE(body() == cleaned);
+    EXPECT_EQ(journal.undo(doc).result, Replayed::Result::kDone);
+    EXPECT_TRUE(body() == c.body);
+    journal.close(true);
     doc.work.close();
     doc.scratch.close();
   }

@@ -16,6 +16,7 @@
 #include "document/block_copy.hh"
 #include "document/checks.hh"
 #include "document/document.hh"
+#include "document/in_place_move.hh"
 #include "document/journal.hh"
 #include "document/numbering.hh"
 #include "document/scratch_role.hh"
@@ -44,6 +45,7 @@ struct Files {
   Journal journal;
   DocRules rules;
   std::string dir;
+  ScratchRole::Move held;  // the line editor's move as recorded so far
   bool open(const std::string& d) {
     dir = d;
     rules.insert_mode = 1;
@@ -57,6 +59,8 @@ struct Op {
   const char* name;
   std::function<void(Files&)> prepare;  // before the moment a kill may come
   std::function<void(Files&)> run;      // the operation killed
+  // The state before is the one prepare's record gives (not yet in the work file).
+  bool before_from_record = false;
 };
 
 int64_t middle() {
@@ -89,6 +93,26 @@ void recorded_numbering(Files& f) {
   f.journal.begin(StepKind::kNumbering, kBodyStart);
   number_pages(f.doc, f.rules, r, 32, &f.journal);
   f.journal.commit(f.doc.work, kBodyStart);
+}
+
+// Line-end blanks with their step, the runs that go its edits.
+void recorded_blanks(Files& f) {
+  f.journal.begin(StepKind::kBlanks, kBodyStart);
+  remove_line_end_blanks(f.doc, f.rules, &f.journal);
+  f.journal.commit(f.doc.work, kBodyStart);
+}
+
+// The line editor's way out: the held bytes (the record so far plus more) take the place of
+// removed bytes at the middle line, the rest moving by the difference.
+void line_editor_way_out(Files& f, int64_t removed, const std::string& more) {
+  f.held.pos = middle();
+  if (record_move(f.doc, &f.held, removed, more)) finish_move(f.doc, f.held);
+}
+
+// Down after a change: the finished line is recorded, the next line still in its place.
+void line_editor_next_line(Files& f) {
+  f.held.pos = middle();
+  record_move(f.doc, &f.held, 14, "LINE1300000XYZ  \r\n");
 }
 
 const Op kOps[] = {
@@ -144,6 +168,16 @@ const Op kOps[] = {
        f.journal.undo(f.doc);
      },
      [](Files& f) { f.journal.redo(f.doc); }},
+    {"recorded line-end blanks", [](Files&) {}, recorded_blanks},
+    {"undo of line-end blanks", recorded_blanks, [](Files& f) { f.journal.undo(f.doc); }},
+    {"line editor: a longer line back", [](Files&) {},
+     [](Files& f) { line_editor_way_out(f, 14, "LINE130000XY  \r\n"); }},
+    {"line editor: three lines back as one shorter", [](Files&) {},
+     [](Files& f) { line_editor_way_out(f, 42, "LI\r\n"); }},
+    {"line editor: a line of the same length back", [](Files&) {},
+     [](Files& f) { line_editor_way_out(f, 14, "LINEXXXXXX  \r\n"); }},
+    {"line editor: the way out after a line change", line_editor_next_line,
+     [](Files& f) { line_editor_way_out(f, 28, "LINEYYYYYYYYYYYY\r\n"); }, true},
 };
 
 std::string read_all(const std::string& path) {
@@ -158,6 +192,15 @@ std::string repaired(const std::string& dir) {
   rejoin_recorded_tail(work, left, ScratchRole::read(dir + "/HAPTO.tmp.role"));
   work.close();
   return read_all(dir + "/HAPTO.tnj");
+}
+
+// What the repair would make of the files as they are, on a copy of them.
+std::string repaired_copy(const std::string& dir) {
+  test::TempDir copy{"hapto-kill-"};
+  for (const char* name : {"HAPTO.tnj", "HAPTO.tmp", "HAPTO.tmp.role"}) {
+    EXPECT_TRUE(test::write_file(copy.path(name), read_all(dir + "/" + name)));
+  }
+  return repaired(copy.dir());
 }
 
 TEST(KillRecovery, AKillInsideAnOperationLeavesTheDocumentBeforeOrAfterIt) {
@@ -175,7 +218,7 @@ TEST(KillRecovery, AKillInsideAnOperationLeavesTheDocumentBeforeOrAfterIt) {
       ASSERT_TRUE(f.open(ref.dir()));
       op.prepare(f);
       f.doc.work.flush();
-      before = read_all(ref.path("HAPTO.tnj"));
+      before = op.before_from_record ? repaired_copy(ref.dir()) : read_all(ref.path("HAPTO.tnj"));
       const auto t0 = std::chrono::steady_clock::now();
       op.run(f);
       f.doc.work.flush();

@@ -122,6 +122,28 @@ class LineEditorFixture : public ::testing::Test {
     return static_cast<int64_t>(tmp.read("HAPTO.tmp").size());
   }
 
+  // As the line editor holds a line it took up after "P": the work file holds "P", the line
+  // and rest; the line is in the line buffer, and the rest goes on in the work file after it.
+  void hold(const std::string& text, const std::string& rest, int16_t column) {
+    load("P\r\n" + text + rest);
+    place(kBodyStart + 3, column);
+    ed.doc.held = HeldLines{};
+    ed.doc.held.from = kBodyStart + 3;
+    ed.doc.rest_at = kBodyStart + 3 + static_cast<int64_t>(text.size());
+    ed.doc.held.taken = ed.doc.rest_at;
+    ed.doc.held.recorded.pos = kBodyStart + 3;
+    set_line(text, column);
+  }
+
+  // The body as the line editor holds it: the work file up to the held lines, the lines the
+  // stay finished, the line buffer, and the work file's rest.
+  std::string held_body() {
+    const std::string work = tmp.read("HAPTO.tnj");
+    const HeldLines& h = ed.doc.held;
+    return work.substr(kBodyStart, static_cast<size_t>(h.from - kBodyStart)) + h.done + line() +
+           work.substr(static_cast<size_t>(ed.doc.rest_at));
+  }
+
   // The scratch file holds exactly these bytes, read from its start.
   void fill_scratch(const std::string& bytes) {
     ed.doc.scratch.set_length(0);

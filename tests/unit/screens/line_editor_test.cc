@@ -40,7 +40,7 @@ struct PutCase {
   // expected
   std::string kept;  // line buffer afterwards
   int column_after;
-  std::string finished;  // written to the work file after "P\r\n"
+  std::string finished;  // the lines the break finishes, held after "P\r\n"
   int16_t page_after;
   int16_t line_after;
   int message;  // 0 = none expected
@@ -54,19 +54,19 @@ class PutIntoLineTest : public LineEditorTest, public ::testing::WithParamInterf
 
 TEST_P(PutIntoLineTest, PutsCellAndEndKey) {
   const PutCase& c = GetParam();
-  load("P\r\n");
-  place(kBodyStart + 3, 0);  // the line after "P", as the line editor has it
+  hold(c.line, "", static_cast<int16_t>(c.column));  // the line after "P"
   ed.settings.lines_per_page = 18;
   ed.settings.insert_mode = static_cast<int16_t>(c.insert_mode);
   ed.settings.indent = static_cast<int16_t>(c.indent);
   ed.doc.cur.line = c.line_no;
-  set_line(c.line, static_cast<int16_t>(c.column));
   ed.keys.entered_cell = c.cell;
   ed.keys.end_key = c.end_key;
   put_into_line(ed);
   EXPECT_EQ(line(), c.kept);
   EXPECT_EQ(ed.doc.cur.column, c.column_after);
-  EXPECT_EQ(body(), "P\r\n" + c.finished);
+  EXPECT_EQ(ed.doc.held.done, c.finished);
+  EXPECT_EQ(held_body(), "P\r\n" + c.finished + c.kept);
+  EXPECT_EQ(body(), "P\r\n" + c.line);  // nothing is written before the way out
   EXPECT_EQ(ed.doc.cur.page, c.page_after);
   EXPECT_EQ(ed.doc.cur.line, c.line_after);
   EXPECT_EQ(ed.doc.cur.line_start, kBodyStart + 3 + static_cast<int32_t>(c.finished.size()));
@@ -182,13 +182,13 @@ struct DeleteCase {
   std::string line;
   int column;
   int key;
-  std::string scratch;
+  std::string rest;  // the lines after the held one
   // expected
   int result;
   std::string after;
   int column_after;
-  std::string next_scratch_line;  // what the scratch file gives next
-  std::string shown;              // a message text that must appear ("" = none checked)
+  std::string next_rest_line;  // the line the rest begins with afterwards
+  std::string shown;           // a message text that must appear ("" = none checked)
 };
 
 void PrintTo(const DeleteCase& c, std::ostream* os) {
@@ -199,16 +199,16 @@ class DeleteInLineTest : public LineEditorTest, public ::testing::WithParamInter
 
 TEST_P(DeleteInLineTest, DeletesAndJoins) {
   const DeleteCase& c = GetParam();
-  load("P\r\nSTALE\r\n");
-  place(kBodyStart + 3, 0);
-  fill_scratch(c.scratch);
   ed.settings.announce_deletions = c.announce;
   if (c.pattern_mode) {
+    load("P\r\n");
     ed.loop.search_pass = 1;
     ed.loop.screen_mode = 4;
     set_pattern(c.line);
+    set_line(c.line, static_cast<int16_t>(c.column));
+  } else {
+    hold(c.line, c.rest, static_cast<int16_t>(c.column));
   }
-  set_line(c.line, static_cast<int16_t>(c.column));
   EXPECT_EQ(delete_in_line(ed, c.key), c.result);
   EXPECT_EQ(line(), c.after);
   EXPECT_EQ(ed.doc.cur.column, c.column_after);
@@ -216,9 +216,14 @@ TEST_P(DeleteInLineTest, DeletesAndJoins) {
   if (c.pattern_mode) {
     EXPECT_EQ(pattern(), c.after);
   }
-  char next[kLineBufferSize];
-  read_line(next, kLineBufferSize, ed.doc.scratch);
-  EXPECT_EQ(std::string(next), c.next_scratch_line);
+  if (!c.pattern_mode) {
+    char next[kLineBufferSize];
+    ed.doc.work.seek(ed.doc.rest_at);
+    read_line(next, kLineBufferSize, ed.doc.work);
+    EXPECT_EQ(std::string(next), c.next_rest_line);
+    // Every case's rest is the one line left at most.
+    EXPECT_EQ(held_body(), "P\r\n" + c.after + c.next_rest_line);
+  }
   if (!c.shown.empty()) {
     EXPECT_NE(con.text.find(c.shown), std::string::npos) << con.text;
   }
@@ -256,14 +261,12 @@ INSTANTIATE_TEST_SUITE_P(
                    k500 + "\r\n", 1, k600 + "\r\n", 600, k500 + "\r\n", "<M161>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LineEditorTest, CtrlDelDropsStaleBytes) {
-  load("P\r\nAB\r\n");
-  place(kBodyStart + 3, 0);
-  fill_scratch("CD\r\n");
-  set_line("AB\r\n", 0);
+TEST_F(LineEditorTest, CtrlDelTakesTheLineOutOfTheHeldDocumentOnly) {
+  hold("AB\r\n", "CD\r\n", 0);
   ASSERT_EQ(delete_in_line(ed, scan::kCtrlDel), 0);
-  EXPECT_EQ(body(), "P\r\n");
-  EXPECT_EQ(ed.doc.work.tell(), kBodyStart + 3);
+  EXPECT_EQ(held_body(), "P\r\nCD\r\n");
+  EXPECT_EQ(body(), "P\r\nAB\r\nCD\r\n");  // the way out writes it
+  EXPECT_EQ(scratch_length(), 0);
 }
 
 // ---- cursor key in line ----
