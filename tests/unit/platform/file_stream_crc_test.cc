@@ -19,7 +19,8 @@ uint32_t plain_crc(const std::string& s, int64_t from) {
 
 TEST(Crc32Combine, GivesTheCrcOfTheWholeFromThePieces) {
   const std::string a(100000, 'a'), b = "tail bytes";
-  const std::string ab = a + b;
+  std::string ab = a;
+  ab.append(b);
   EXPECT_EQ(crc32_combine(crc32(0, a.data(), a.size()), crc32(0, b.data(), b.size()),
                           static_cast<int64_t>(b.size())),
             crc32(0, ab.data(), ab.size()));
