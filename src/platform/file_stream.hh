@@ -89,6 +89,12 @@ class FileStream {
   // True after a failed write; cleared by open().
   bool error() const { return error_; }
 
+  // A number that changes with every write, cut, gap or copy into the file through this
+  // stream, and with every open, and is never the same for two streams: what was learnt from
+  // the bytes under one version still holds while the version is the same. Buffered writes
+  // count once flushed.
+  uint64_t version() const { return version_; }
+
   // Direct access to the block scanner: calls fn(data, size, offset) for each block from the
   // current position to the end until fn returns false. The position afterwards is where the
   // caller puts it with seek().
@@ -102,10 +108,12 @@ class FileStream {
   bool drop_read_buffer();
   void forget_buffer(int64_t at);
   bool move_bytes(int from_fd, int64_t from, int64_t to, int64_t n);
+  void changed();
 
   int fd_ = -1;
   std::string path_;
   CrcChunks chunks_;  // the checksum of the file's tail, once asked for
+  uint64_t version_ = 0;
   bool writable_ = false;
   bool error_ = false;
   BlockBuffer buf_;
