@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/crc32.hh"
+#include "common/crc_chunks.hh"
 #include "common/leading_number.hh"
 #include "document/whole_line.hh"
 
@@ -42,7 +43,7 @@ namespace {
 // Copies the rest of a page from the work file's position into the scratch file: through the
 // LF that ends its line lpp (the first line already taken), through a form feed, or to the
 // end; lpp 0 or less stops only at a form feed. Whole runs at a time, found with memchr.
-void copy_rest_of_page(FileStream& work, FileStream& scratch, int lpp) {
+void copy_rest_of_page(FileStream& work, FileStream& scratch, int lpp, CrcPieces& crcs) {
   if (lpp == 1) return;
   int64_t lines_left = lpp > 0 ? lpp - 1 : -1;
   int64_t stop = -1;
@@ -69,6 +70,7 @@ void copy_rest_of_page(FileStream& work, FileStream& scratch, int lpp) {
     }
     const char* upto = cut ? cut : e;
     scratch.write(data, static_cast<size_t>(upto - data));
+    crcs.add(data, static_cast<size_t>(upto - data));
     if (cut == nullptr) return true;
     stop = off + (cut - data);
     return false;
@@ -113,6 +115,9 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
   int number = request.number;
   std::string line, old;
   std::vector<Journal::MadeEdit> edits;
+  // The checksums of the numbered pages as they are written, for the history's checksum of the
+  // work file once they are copied back.
+  CrcPieces crcs;
   const bool record = journal != nullptr && journal->recording();
   bool any = false;
   while (read_whole_line(work, line)) {
@@ -137,8 +142,9 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
     line += "\r\n";
     if (record) note_line(edits, start + scratch.tell(), old, line);
     scratch.write(line);
+    crcs.add(line.data(), line.size());
     // The rest of the page as it stands.
-    copy_rest_of_page(work, scratch, lpp);
+    copy_rest_of_page(work, scratch, lpp, crcs);
   }
   if (!any) {
     work.seek(start);
@@ -154,9 +160,10 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
   // the step is committed after the copy back.
   if (record) journal->add_edits(edits);
   doc.role.tail(start, 0);
-  scratch.copy_range_to(0, len, work, start);
+  const bool copied = scratch.copy_range_to(0, len, work, start);
   work.set_length(start + len);
   work.flush();
+  if (copied && !work.error()) work.note_known_crcs(start, crcs.pieces());
   doc.role.none();
   scratch.set_length(0);
   locate_position(doc, rules, static_cast<int32_t>(start));

@@ -85,6 +85,11 @@ class FileStream {
   // that one change, and keeps the pieces after it (ok false: the move did not finish).
   void begin_move(int64_t at, int64_t removed, int64_t added);
   void end_move(bool ok);
+  // The bytes from offset at, just written or copied in, are these pieces with their CRCs:
+  // the checksum takes them without reading them back (see CrcChunks::note_known).
+  void note_known_crcs(int64_t at, const std::vector<CrcPiece>& pieces) {
+    chunks_.note_known(at, pieces);
+  }
 
   // True after a failed write; cleared by open().
   bool error() const { return error_; }
