@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/crc32.hh"
 #include "common/crc_chunks.hh"
 #include "common/leading_number.hh"
@@ -40,33 +44,50 @@ std::string page_number_text(int number, bool print_digits) {
 
 namespace {
 
+// The end of the rest of a page in [p, e): just after the LF that ends the page's last line
+// (lines_left of them still to come) or just after a form feed, whichever comes first; null
+// when neither is in the run, lines_left then less the line feeds passed. Sixteen bytes a step
+// where the processor has SSE2: a page's lines are short, and a search per line costs more
+// than the line.
+const char* rest_of_page_end(const char* p, const char* e, int64_t& lines_left) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), ff = _mm_set1_epi8('\f');
+  for (; e - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    const unsigned ffs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ff)));
+    if ((lfs | ffs) == 0) continue;
+    if (ffs != 0) lfs &= (ffs & (0u - ffs)) - 1;  // only the line feeds before the form feed
+    const int k = __builtin_popcount(lfs);
+    if (k >= lines_left) {
+      for (int64_t i = 1; i < lines_left; ++i) lfs &= lfs - 1;
+      return p + __builtin_ctz(lfs) + 1;
+    }
+    if (ffs != 0) return p + __builtin_ctz(ffs) + 1;
+    lines_left -= k;
+  }
+#endif
+  for (; p < e; ++p) {
+    if (*p == '\f') return p + 1;
+    if (*p == '\n' && --lines_left == 0) return p + 1;
+  }
+  return nullptr;
+}
+
 // Copies the rest of a page from the work file's position into the scratch file: through the
 // LF that ends its line lpp (the first line already taken), through a form feed, or to the
-// end; lpp 0 or less stops only at a form feed. Whole runs at a time, found with memchr.
+// end; lpp 0 or less stops only at a form feed.
 void copy_rest_of_page(FileStream& work, FileStream& scratch, int lpp, CrcPieces& crcs) {
   if (lpp == 1) return;
   int64_t lines_left = lpp > 0 ? lpp - 1 : -1;
   int64_t stop = -1;
   work.scan_blocks([&](const char* data, size_t n, int64_t off) {
-    const char* p = data;
     const char* e = data + n;
     const char* cut = nullptr;
     if (lines_left < 0) {
-      if (const void* ff = std::memchr(p, '\f', n)) cut = static_cast<const char*>(ff) + 1;
+      if (const void* ff = std::memchr(data, '\f', n)) cut = static_cast<const char*>(ff) + 1;
     } else {
-      while (cut == nullptr && p < e) {
-        const void* at = std::memchr(p, '\n', static_cast<size_t>(e - p));
-        const char* lf = at ? static_cast<const char*>(at) : e;
-        if (const void* ff = std::memchr(p, '\f', static_cast<size_t>(lf - p))) {
-          cut = static_cast<const char*>(ff) + 1;
-        } else if (lf == e) {
-          break;
-        } else if (--lines_left == 0) {
-          cut = lf + 1;
-        } else {
-          p = lf + 1;
-        }
-      }
+      cut = rest_of_page_end(data, e, lines_left);
     }
     const char* upto = cut ? cut : e;
     scratch.write(data, static_cast<size_t>(upto - data));
