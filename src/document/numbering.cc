@@ -58,13 +58,10 @@ const char* rest_of_page_end(const char* p, const char* e, int64_t& lines_left) 
     const unsigned ffs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ff)));
     if ((lfs | ffs) == 0) continue;
     if (ffs != 0) lfs &= (ffs & (0u - ffs)) - 1;  // only the line feeds before the form feed
-    const int k = __builtin_popcount(lfs);
-    if (k >= lines_left) {
-      for (int64_t i = 1; i < lines_left; ++i) lfs &= lfs - 1;
-      return p + __builtin_ctz(lfs) + 1;
+    for (; lfs != 0; lfs &= lfs - 1) {
+      if (--lines_left == 0) return p + __builtin_ctz(lfs) + 1;
     }
     if (ffs != 0) return p + __builtin_ctz(ffs) + 1;
-    lines_left -= k;
   }
 #endif
   for (; p < e; ++p) {
@@ -77,7 +74,7 @@ const char* rest_of_page_end(const char* p, const char* e, int64_t& lines_left) 
 // Copies the rest of a page from the work file's position into the scratch file: through the
 // LF that ends its line lpp (the first line already taken), through a form feed, or to the
 // end; lpp 0 or less stops only at a form feed.
-void copy_rest_of_page(FileStream& work, FileStream& scratch, int lpp, CrcPieces& crcs) {
+void copy_rest_of_page(FileStream& work, FileStream& scratch, int lpp) {
   if (lpp == 1) return;
   int64_t lines_left = lpp > 0 ? lpp - 1 : -1;
   int64_t stop = -1;
@@ -91,7 +88,6 @@ void copy_rest_of_page(FileStream& work, FileStream& scratch, int lpp, CrcPieces
     }
     const char* upto = cut ? cut : e;
     scratch.write(data, static_cast<size_t>(upto - data));
-    crcs.add(data, static_cast<size_t>(upto - data));
     if (cut == nullptr) return true;
     stop = off + (cut - data);
     return false;
@@ -139,6 +135,7 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
   // The checksums of the numbered pages as they are written, for the history's checksum of the
   // work file once they are copied back.
   CrcPieces crcs;
+  scratch.take_crcs_of_writes(&crcs);
   const bool record = journal != nullptr && journal->recording();
   bool any = false;
   while (read_whole_line(work, line)) {
@@ -163,11 +160,11 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
     line += "\r\n";
     if (record) note_line(edits, start + scratch.tell(), old, line);
     scratch.write(line);
-    crcs.add(line.data(), line.size());
     // The rest of the page as it stands.
-    copy_rest_of_page(work, scratch, lpp, crcs);
+    copy_rest_of_page(work, scratch, lpp);
   }
   if (!any) {
+    scratch.take_crcs_of_writes(nullptr);
     work.seek(start);
     return out;
   }
@@ -177,6 +174,7 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
   // kernel.
   const int64_t len = scratch.tell();
   scratch.flush();
+  scratch.take_crcs_of_writes(nullptr);
   // The edits go into the history before the document changes; they are part of it only once
   // the step is committed after the copy back.
   if (record) journal->add_edits(edits);

@@ -123,6 +123,7 @@ bool FileStream::flush() {
   if (!is_open()) return false;
   if (dir_ != Dir::kWrite) return true;
   if (len_ > 0) changed();
+  if (written_crcs_ != nullptr) written_crcs_->add(buf_.data(), len_);
   chunks_.note_write(base_, static_cast<int64_t>(len_));
   bool ok = len_ == 0 || pwrite_all(fd_, buf_.data(), len_, base_);
   if (!ok) {
@@ -202,6 +203,7 @@ bool FileStream::write(const void* buf, size_t n) {
     if (len_ == 0 && n >= buf_.size()) {
       // A whole block or more: no point in copying it through the buffer.
       changed();
+      if (written_crcs_ != nullptr) written_crcs_->add(in, n);
       chunks_.note_write(base_, static_cast<int64_t>(n));
       if (!pwrite_all(fd_, in, n, base_)) {
         error_ = true;

@@ -85,6 +85,10 @@ class FileStream {
   // that one change, and keeps the pieces after it (ok false: the move did not finish).
   void begin_move(int64_t at, int64_t removed, int64_t added);
   void end_move(bool ok);
+  // While set, every byte written goes into pieces as well, in the order written, as the
+  // buffer goes out: for a caller that writes the file once from one place on, and wants the
+  // checksums of what it wrote without small pieces of its own. Null ends it.
+  void take_crcs_of_writes(CrcPieces* pieces) { written_crcs_ = pieces; }
   // The bytes from offset at, just written or copied in, are these pieces with their CRCs:
   // the checksum takes them without reading them back (see CrcChunks::note_known).
   void note_known_crcs(int64_t at, const std::vector<CrcPiece>& pieces) {
@@ -119,6 +123,7 @@ class FileStream {
   std::string path_;
   CrcChunks chunks_;  // the checksum of the file's tail, once asked for
   uint64_t version_ = 0;
+  CrcPieces* written_crcs_ = nullptr;  // see take_crcs_of_writes
   bool writable_ = false;
   bool error_ = false;
   BlockBuffer buf_;
