@@ -44,24 +44,47 @@ std::string page_number_text(int number, bool print_digits) {
 
 namespace {
 
+#if defined(__SSE2__)
+// One bit for each of the 64 bytes at p that equals c, the first byte the lowest bit.
+uint64_t byte_mask(const char* p, __m128i c) {
+  uint64_t m = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    m |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))))
+         << (16 * k);
+  }
+  return m;
+}
+
+// The number of bits set, without a library call where the compiler may not use the
+// processor's instruction.
+int bits_set(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ULL;
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+#endif
+
 // The end of the rest of a page in [p, e): just after the LF that ends the page's last line
 // (lines_left of them still to come) or just after a form feed, whichever comes first; null
-// when neither is in the run, lines_left then less the line feeds passed. Sixteen bytes a step
-// where the processor has SSE2: a page's lines are short, and a search per line costs more
-// than the line.
+// when neither is in the run, lines_left then less the line feeds passed. Sixty-four bytes a
+// step where the processor has SSE2: a page's lines are short, and a search per line costs
+// more than the line.
 const char* rest_of_page_end(const char* p, const char* e, int64_t& lines_left) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n'), ff = _mm_set1_epi8('\f');
-  for (; e - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-    const unsigned ffs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ff)));
-    if ((lfs | ffs) == 0) continue;
-    if (ffs != 0) lfs &= (ffs & (0u - ffs)) - 1;  // only the line feeds before the form feed
-    for (; lfs != 0; lfs &= lfs - 1) {
-      if (--lines_left == 0) return p + __builtin_ctz(lfs) + 1;
+  for (; e - p >= 64; p += 64) {
+    uint64_t lfs = byte_mask(p, lf);
+    const uint64_t ffs = byte_mask(p, ff);
+    if (ffs != 0) lfs &= (ffs & (0 - ffs)) - 1;  // only the line feeds before the form feed
+    const int k = bits_set(lfs);
+    if (k >= lines_left) {
+      for (int64_t i = 1; i < lines_left; ++i) lfs &= lfs - 1;
+      return p + __builtin_ctzll(lfs) + 1;
     }
-    if (ffs != 0) return p + __builtin_ctz(ffs) + 1;
+    if (ffs != 0) return p + __builtin_ctzll(ffs) + 1;
+    lines_left -= k;
   }
 #endif
   for (; p < e; ++p) {
