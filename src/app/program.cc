@@ -117,11 +117,13 @@ std::string directory_of(const std::string& path) {
 // line's own notices covers it. 0 on success, 1 on failure.
 int write_back(Editor& ed, int saved_notice) {
   // The copy of the old content that a rewrite in place keeps goes beside the work file.
+  uint32_t crc = 0;
   const SaveResult r =
-      save_document(ed.doc.work, ed.base_name, ed.base, directory_of(ed.doc.work.path()));
+      save_document(ed.doc.work, ed.base_name, ed.base, directory_of(ed.doc.work.path()), &crc);
   // The saved document has a new identity. A kill before this record leaves the old one, which
-  // no longer fits: the next resume keeps the work file aside (the save already holds it).
-  if (saved(r)) record_owner(ed.prefix + "own", OwnerState::kReady, ed.base_name);
+  // no longer fits: the next resume keeps the work file aside (the save already holds it). The
+  // content's checksum is the one the save took of the bytes it wrote.
+  if (saved(r)) record_owner(ed.prefix + "own", OwnerState::kReady, ed.base_name, &crc);
   ed.loop.pending_notice = static_cast<int16_t>(saved(r) ? saved_notice : msg::kSaveFailed);
   return saved(r) ? 0 : 1;
 }

@@ -6,7 +6,11 @@ namespace hapto {
 
 // CRC-32 (the common reflected polynomial 0xEDB88320). Start with 0 and feed the previous
 // result back in to checksum data that arrives in pieces.
+// Carry-less multiplication where the processor has it, else eight bytes a step by tables.
 uint32_t crc32(uint32_t crc, const void* data, size_t n);
+// The same value by the tables alone, whatever the processor: the measure the fast path is
+// held to.
+uint32_t crc32_tables(uint32_t crc, const void* data, size_t n);
 
 // The CRC of A followed by B from the CRCs of both and B's length, without the bytes: the
 // checksum of a long file kept from the checksums of its pieces. The shift factor of a length

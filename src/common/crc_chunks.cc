@@ -16,6 +16,52 @@ constexpr int64_t kLeast = 16 * 1024;
 
 }  // namespace
 
+void CrcPieces::add(const void* data, size_t n) {
+  const auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const size_t k = std::min(n, static_cast<size_t>(kTarget - open_.len));
+    open_.crc = crc32(open_.crc, p, k);
+    open_.len += static_cast<int64_t>(k);
+    p += k;
+    n -= k;
+    if (open_.len == kTarget) {
+      done_.push_back(open_);
+      open_ = CrcPiece();
+    }
+  }
+}
+
+std::vector<CrcPiece> CrcPieces::pieces() const {
+  std::vector<CrcPiece> all = done_;
+  if (open_.len > 0) all.push_back(open_);
+  return all;
+}
+
+void CrcChunks::note_known(int64_t at, const std::vector<CrcPiece>& pieces) {
+  if (!known_ || held_ || pieces.empty()) return;
+  int64_t total = 0;
+  for (const CrcPiece& p : pieces) total += p.len;
+  const int64_t a = at - from_;
+  size_t i = 0;
+  int64_t start = 0;
+  while (i < chunks_.size() && start + chunks_[i].len <= a) start += chunks_[i++].len;
+  if (a < 0 || i == chunks_.size() || !chunks_[i].dirty || a + total > start + chunks_[i].len) {
+    return;
+  }
+  // The changed chunk becomes what comes before the pieces (still to be read), the pieces, and
+  // what comes after them (still to be read).
+  const int64_t before = a - start;
+  const int64_t after = start + chunks_[i].len - a - total;
+  std::vector<Chunk> parts;
+  if (before > 0) parts.push_back(Chunk{before, 0, 0, true});
+  for (const CrcPiece& p : pieces) {
+    if (p.len > 0) parts.push_back(Chunk{p.len, p.crc, crc32_shift(p.len), false});
+  }
+  if (after > 0) parts.push_back(Chunk{after, 0, 0, true});
+  chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(i));
+  chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(i), parts.begin(), parts.end());
+}
+
 void CrcChunks::track(int64_t from) {
   tracking_ = true;
   known_ = false;
@@ -77,11 +123,17 @@ void CrcChunks::note_replace(int64_t at, int64_t removed, int64_t added) {
 }
 
 // A dirty chunk i joins its neighbours while it is short, and is cut into pieces of about
-// kTarget while it is long; i ends on the last of them.
+// kTarget while it is long; i ends on the last of them. A short one joins the chunks after it
+// while they are dirty too, then the one before it, so that a known checksum after it is kept
+// where it can be.
 void CrcChunks::shape(size_t& i) {
-  while (chunks_[i].len < kLeast && i + 1 < chunks_.size()) {
+  const auto join_next = [&] {
     chunks_[i].len += chunks_[i + 1].len;
     chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  };
+  while (chunks_[i].len < kLeast && i + 1 < chunks_.size() && chunks_[i + 1].dirty) join_next();
+  if (chunks_[i].len < kLeast && i == 0) {
+    while (chunks_[i].len < kLeast && i + 1 < chunks_.size()) join_next();
   }
   if (chunks_[i].len < kLeast && i > 0) {
     chunks_[i - 1].len += chunks_[i].len;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -10,6 +11,25 @@ namespace hapto {
 // next checksum reads only the pieces a change touched since the last one, combining the rest
 // from their CRCs. Until it is first asked (or after forget()), the table is unknown and the
 // checksum reads every byte.
+// The checksum of n bytes that were written one after another.
+struct CrcPiece {
+  int64_t len = 0;
+  uint32_t crc = 0;
+};
+
+// The CRCs of bytes as a writer passes them on, in pieces of 64 KiB: what a file that takes
+// those bytes by a copy it never reads (CrcChunks::note_known) keeps instead of reading them.
+class CrcPieces {
+ public:
+  void add(const void* data, size_t n);
+  // Every piece, the last one as far as it got.
+  std::vector<CrcPiece> pieces() const;
+
+ private:
+  std::vector<CrcPiece> done_;
+  CrcPiece open_;
+};
+
 class CrcChunks {
  public:
   // Reads n bytes of the file at offset at into their CRC; false when the file cannot be read.
@@ -31,6 +51,10 @@ class CrcChunks {
   void note_write(int64_t at, int64_t n);
   // The file cut or extended (with 0 bytes) to length.
   void note_length(int64_t length);
+  // The bytes from offset at, already noted as written, are the given pieces, whose CRCs are
+  // known: they are not read again. Nothing is kept unless one changed piece of the table holds
+  // them all.
+  void note_known(int64_t at, const std::vector<CrcPiece>& pieces);
 
   // The CRC-32 of the bytes from from() to file_length. A table whose length is not the
   // file's is rebuilt from every byte. False when a read failed.

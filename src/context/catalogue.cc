@@ -97,6 +97,7 @@ MessageCatalogue::~MessageCatalogue() {
 
 bool MessageCatalogue::open(const std::string& path) {
   close();
+  kept_.clear();
   file_ = std::fopen(path.c_str(), "r");
   section_pos_ = 0;
   in_help_ = false;
@@ -107,11 +108,21 @@ void MessageCatalogue::close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   in_help_ = false;
+  kept_.clear();
 }
 
 std::optional<std::string> MessageCatalogue::message_text(int n) {
+  // More than the catalogue's messages: a caller asking for ever new numbers reads the file.
+  constexpr size_t kMostKept = 4096;
   if (file_ == nullptr) return std::nullopt;
   in_help_ = false;
+  if (const auto at = kept_.find(n); at != kept_.end()) return at->second;
+  std::optional<std::string> text = look_up(n);
+  if (kept_.size() < kMostKept && (text || !std::ferror(file_))) kept_.emplace(n, text);
+  return text;
+}
+
+std::optional<std::string> MessageCatalogue::look_up(int n) {
   std::clearerr(file_);
   if (std::fseek(file_, section_pos_, SEEK_SET) != 0) return std::nullopt;
   std::string line;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace hapto {
 
@@ -28,9 +29,14 @@ class MessageCatalogue {
   bool next_help_line(std::string& line);
 
  private:
+  std::optional<std::string> look_up(int n);
+
   std::FILE* file_ = nullptr;
   long section_pos_ = 0;
   bool in_help_ = false;  // next_help_line still has lines of the section to give
+  // Messages already looked up, found or not: nearly every key shows one, and the file does
+  // not change while it is open. Bounded by kMostKept.
+  std::unordered_map<int, std::optional<std::string>> kept_;
 };
 
 // The guide catalogue of the device edition: a 514-byte header, device help sections "-#m",

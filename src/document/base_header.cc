@@ -100,16 +100,27 @@ void update_page_count(Document& doc, const DocRules& rules) {
   work.flush();
   const int64_t pos = work.tell();
   const int16_t page = c.page, line = c.line, column = c.column;
-  locate_position(doc, rules, -1);
-  const int pages = header_page_count(c.page, c.line);
+  // One walk gives the cursor's place and the count at the end.
+  const bool in_body = pos >= kBodyStart;
+  BodyPlace end;
+  if (in_body) {
+    end = locate_position_and_end(doc, rules, static_cast<int32_t>(pos));
+  } else {
+    locate_position(doc, rules, -1);
+    end.page = c.page;
+    end.line = c.line;
+  }
+  const int64_t back = work.tell();
+  const int pages = header_page_count(end.page, end.line);
   char digits[8];
   std::snprintf(digits, sizeof digits, "%04d", pages);
   work.seek(kPageCountAt);
   work.write(digits, 4);
   work.flush();
-  if (pos >= kBodyStart) {
-    locate_position(doc, rules, static_cast<int32_t>(pos));
-  } else {
+  // The count is no byte of the body: the place the walk found still holds.
+  if (doc.remembered.version != 0) doc.remembered.version = work.version();
+  work.seek(back);
+  if (!in_body) {
     // A position inside the header is no body position; the counting rule would run to the end.
     c.page = page;
     c.line = line;

@@ -155,14 +155,13 @@ bool count_run(const char* data, size_t m, int lpp, int64_t stop_page, Walk& w, 
   return false;
 }
 
-// Walks the body from its start by the counting rule until the offset stop_at is met (never
-// when it lies before the body), until page stop_page has begun (none when negative), or to
+// Walks the body on from the place w by the counting rule until the offset stop_at is met
+// (never when it lies before w), until page stop_page has begun (none when negative), or to
 // the end. Leaves the stream at the offset reached.
-Walk walk_body(FileStream& f, int lpp, int64_t stop_at, int64_t stop_page) {
-  Walk w;
-  f.seek(kBodyStart);
-  if (stop_at == kBodyStart || stop_page == 0) return w;
-  const bool have_stop = stop_at > kBodyStart;
+Walk walk_on(FileStream& f, int lpp, Walk w, int64_t stop_at, int64_t stop_page) {
+  f.seek(w.offset);
+  if (stop_at == w.offset || (stop_page >= 0 && w.page >= stop_page)) return w;
+  const bool have_stop = stop_at > w.offset;
   f.scan_blocks([&](const char* data, size_t n, int64_t off) {
     size_t m = n;
     bool last = false;
@@ -179,10 +178,29 @@ Walk walk_body(FileStream& f, int lpp, int64_t stop_at, int64_t stop_page) {
   return w;
 }
 
+// The same from the body's start.
+Walk walk_body(FileStream& f, int lpp, int64_t stop_at, int64_t stop_page) {
+  return walk_on(f, lpp, Walk{}, stop_at, stop_page);
+}
+
 void store(CursorState& c, const Walk& w) {
   c.page = clamp16(w.page);
   c.line = clamp16(w.line);
   c.column = clamp16(w.column);
+}
+
+// The walk to target, from what was remembered when the work file has not changed since.
+Walk walk_to_target(Document& doc, int lpp, int64_t target) {
+  FileStream& f = doc.work;
+  RememberedPlace& r = doc.remembered;
+  f.flush();  // buffered bytes are a change too
+  if (r.version != 0 && r.version == f.version() && r.lines_per_page == lpp && r.target == target) {
+    f.seek(r.offset);
+    return Walk{r.page, r.line, r.column, r.offset};
+  }
+  const Walk w = walk_body(f, lpp, target, -1);
+  r = {f.version(), lpp, target, w.page, w.line, w.column, w.offset};
+  return w;
 }
 
 }  // namespace
@@ -195,8 +213,16 @@ int16_t cell_count(const char* text) {
 }
 
 void locate_position(Document& doc, const DocRules& rules, int32_t target) {
-  Walk w = walk_body(doc.work, rules.lines_per_page, target, -1);
-  store(doc.cur, w);
+  store(doc.cur, walk_to_target(doc, rules.lines_per_page, target));
+}
+
+BodyPlace locate_position_and_end(Document& doc, const DocRules& rules, int32_t target) {
+  const int lpp = rules.lines_per_page;
+  const Walk at = walk_to_target(doc, lpp, target);
+  store(doc.cur, at);
+  const Walk end = walk_on(doc.work, lpp, at, -1, -1);
+  doc.work.seek(at.offset);
+  return {end.page, end.line, end.column, end.offset};
 }
 
 bool walk_to_page(FileStream& work, int lines_per_page, int64_t page, BodyPlace* at) {

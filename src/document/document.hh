@@ -47,6 +47,19 @@ struct HeldLines {
   int64_t cursor_after = 0;  // the stay's cursor for its step, kept while its move waits
 };
 
+// Where the counting rule stood at the offset a locate_position last asked for, while the
+// work file is unchanged since: the edit screen asks for the same place as it leaves and as it
+// comes back, and a whole-document operation between them need not have changed the body.
+struct RememberedPlace {
+  uint64_t version = 0;  // FileStream::version() when it was learnt; 0: nothing known
+  int lines_per_page = -1;
+  int64_t target = 0;  // the offset asked for (-1: the end)
+  int64_t page = 0;
+  int64_t line = 0;
+  int64_t column = 0;
+  int64_t offset = 0;  // where the walk stopped
+};
+
 // The document: the work file, the scratch file and the cursor on them.
 struct Document {
   FileStream work;
@@ -58,6 +71,7 @@ struct Document {
   // here on; -1 when no line is held.
   int64_t rest_at = -1;
   HeldLines held;
+  RememberedPlace remembered;
 };
 
 // Number of bytes before the first byte below 0x20.
@@ -74,6 +88,10 @@ struct BodyPlace {
   int64_t column = 0;
   int64_t offset = kBodyStart;
 };
+
+// locate_position for a target in the body, and the place at the end of the body from the same
+// walk: the work file is read once. The work file is left at the target's place.
+BodyPlace locate_position_and_end(Document& doc, const DocRules& rules, int32_t target);
 
 // Walks the body from its start, in blocks, until page (from 0) has begun: just after the line
 // end that begins it, the body start for page 0 or below. False, with the end of the body and

@@ -5,7 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/crc32.hh"
+#include "common/crc_chunks.hh"
 #include "common/leading_number.hh"
 #include "document/whole_line.hh"
 
@@ -39,33 +44,70 @@ std::string page_number_text(int number, bool print_digits) {
 
 namespace {
 
+#if defined(__SSE2__)
+// One bit for each of the 64 bytes at p that equals c, the first byte the lowest bit.
+uint64_t byte_mask(const char* p, __m128i c) {
+  uint64_t m = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    m |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))))
+         << (16 * k);
+  }
+  return m;
+}
+
+// The number of bits set, without a library call where the compiler may not use the
+// processor's instruction.
+int bits_set(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ULL;
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+#endif
+
+// The end of the rest of a page in [p, e): just after the LF that ends the page's last line
+// (lines_left of them still to come) or just after a form feed, whichever comes first; null
+// when neither is in the run, lines_left then less the line feeds passed. Sixty-four bytes a
+// step where the processor has SSE2: a page's lines are short, and a search per line costs
+// more than the line.
+const char* rest_of_page_end(const char* p, const char* e, int64_t& lines_left) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), ff = _mm_set1_epi8('\f');
+  for (; e - p >= 64; p += 64) {
+    uint64_t lfs = byte_mask(p, lf);
+    const uint64_t ffs = byte_mask(p, ff);
+    if (ffs != 0) lfs &= (ffs & (0 - ffs)) - 1;  // only the line feeds before the form feed
+    const int k = bits_set(lfs);
+    if (k >= lines_left) {
+      for (int64_t i = 1; i < lines_left; ++i) lfs &= lfs - 1;
+      return p + __builtin_ctzll(lfs) + 1;
+    }
+    if (ffs != 0) return p + __builtin_ctzll(ffs) + 1;
+    lines_left -= k;
+  }
+#endif
+  for (; p < e; ++p) {
+    if (*p == '\f') return p + 1;
+    if (*p == '\n' && --lines_left == 0) return p + 1;
+  }
+  return nullptr;
+}
+
 // Copies the rest of a page from the work file's position into the scratch file: through the
 // LF that ends its line lpp (the first line already taken), through a form feed, or to the
-// end; lpp 0 or less stops only at a form feed. Whole runs at a time, found with memchr.
+// end; lpp 0 or less stops only at a form feed.
 void copy_rest_of_page(FileStream& work, FileStream& scratch, int lpp) {
   if (lpp == 1) return;
   int64_t lines_left = lpp > 0 ? lpp - 1 : -1;
   int64_t stop = -1;
   work.scan_blocks([&](const char* data, size_t n, int64_t off) {
-    const char* p = data;
     const char* e = data + n;
     const char* cut = nullptr;
     if (lines_left < 0) {
-      if (const void* ff = std::memchr(p, '\f', n)) cut = static_cast<const char*>(ff) + 1;
+      if (const void* ff = std::memchr(data, '\f', n)) cut = static_cast<const char*>(ff) + 1;
     } else {
-      while (cut == nullptr && p < e) {
-        const void* at = std::memchr(p, '\n', static_cast<size_t>(e - p));
-        const char* lf = at ? static_cast<const char*>(at) : e;
-        if (const void* ff = std::memchr(p, '\f', static_cast<size_t>(lf - p))) {
-          cut = static_cast<const char*>(ff) + 1;
-        } else if (lf == e) {
-          break;
-        } else if (--lines_left == 0) {
-          cut = lf + 1;
-        } else {
-          p = lf + 1;
-        }
-      }
+      cut = rest_of_page_end(data, e, lines_left);
     }
     const char* upto = cut ? cut : e;
     scratch.write(data, static_cast<size_t>(upto - data));
@@ -113,6 +155,10 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
   int number = request.number;
   std::string line, old;
   std::vector<Journal::MadeEdit> edits;
+  // The checksums of the numbered pages as they are written, for the history's checksum of the
+  // work file once they are copied back.
+  CrcPieces crcs;
+  scratch.take_crcs_of_writes(&crcs);
   const bool record = journal != nullptr && journal->recording();
   bool any = false;
   while (read_whole_line(work, line)) {
@@ -141,6 +187,7 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
     copy_rest_of_page(work, scratch, lpp);
   }
   if (!any) {
+    scratch.take_crcs_of_writes(nullptr);
     work.seek(start);
     return out;
   }
@@ -150,13 +197,15 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
   // kernel.
   const int64_t len = scratch.tell();
   scratch.flush();
+  scratch.take_crcs_of_writes(nullptr);
   // The edits go into the history before the document changes; they are part of it only once
   // the step is committed after the copy back.
   if (record) journal->add_edits(edits);
   doc.role.tail(start, 0);
-  scratch.copy_range_to(0, len, work, start);
+  const bool copied = scratch.copy_range_to(0, len, work, start);
   work.set_length(start + len);
   work.flush();
+  if (copied && !work.error()) work.note_known_crcs(start, crcs.pieces());
   doc.role.none();
   scratch.set_length(0);
   locate_position(doc, rules, static_cast<int32_t>(start));

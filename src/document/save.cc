@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/crc32.hh"
 #include "platform/fd_io.hh"
 #include "platform/stream_copy.hh"
 
@@ -60,14 +61,17 @@ Fd make_unique_file(std::string& tmpl) {
 }
 
 // Writes the document (the work file up to a 0x1A byte) into fd from offset 0 and cuts fd
-// after it. The work file keeps its position.
-bool write_document(FileStream& work, int fd) {
+// after it; *crc is the checksum of the bytes written, taken as they pass so that the owner
+// record need not read the saved file again. The work file keeps its position.
+bool write_document(FileStream& work, int fd, uint32_t* crc) {
   work.flush();
   const int64_t keep = work.tell();
   work.seek(0);
   off_t at = 0;
+  *crc = 0;
   bool ok = copy_until_eof_mark(work, [&](const char* p, size_t n) {
     if (!pwrite_all(fd, p, n, at)) return false;
+    *crc = crc32(*crc, p, n);
     at += static_cast<off_t>(n);
     return true;
   });
@@ -107,7 +111,8 @@ enum class Attempt { kSaved, kFailed, kNotSuitable };
 
 // The save by a new file renamed over the old one. kNotSuitable, with nothing changed, when
 // the new file would not be the old one to its users.
-Attempt replace_file(FileStream& work, const std::string& target, const struct stat* old) {
+Attempt replace_file(FileStream& work, const std::string& target, const struct stat* old,
+                     uint32_t* crc) {
   if (old != nullptr && (!S_ISREG(old->st_mode) || old->st_nlink != 1)) {
     return Attempt::kNotSuitable;
   }
@@ -135,7 +140,7 @@ Attempt replace_file(FileStream& work, const std::string& target, const struct s
   if (::fchmod(fd.get(), old != nullptr ? (old->st_mode & 07777) : new_file_mode()) != 0) {
     return give_up(Attempt::kNotSuitable);
   }
-  if (!write_document(work, fd.get()) || ::fsync(fd.get()) != 0 || !fd.reset()) {
+  if (!write_document(work, fd.get(), crc) || ::fsync(fd.get()) != 0 || !fd.reset()) {
     return give_up(Attempt::kFailed);
   }
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
@@ -148,7 +153,8 @@ Attempt replace_file(FileStream& work, const std::string& target, const struct s
 
 // The save into the file itself, with its old content kept in own_dir until the new content
 // is on the disk.
-Attempt rewrite_in_place(FileStream& work, const std::string& target, const std::string& own_dir) {
+Attempt rewrite_in_place(FileStream& work, const std::string& target, const std::string& own_dir,
+                         uint32_t* crc) {
   Fd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC));
   if (!fd.ok()) return Attempt::kFailed;
   struct stat st {};
@@ -162,7 +168,7 @@ Attempt rewrite_in_place(FileStream& work, const std::string& target, const std:
     ::unlink(copy.c_str());
     return Attempt::kFailed;
   }
-  if (write_document(work, fd.get()) && ::fsync(fd.get()) == 0) {
+  if (write_document(work, fd.get(), crc) && ::fsync(fd.get()) == 0) {
     keep.reset();
     ::unlink(copy.c_str());
     return Attempt::kSaved;
@@ -179,7 +185,8 @@ Attempt rewrite_in_place(FileStream& work, const std::string& target, const std:
 }  // namespace
 
 SaveResult save_document(FileStream& work, const std::string& base_name, FileStream& base,
-                         const std::string& own_dir) {
+                         const std::string& own_dir, uint32_t* crc) {
+  uint32_t written = 0;
   // Follow a symbolic link so the link itself stays a link to the saved file.
   std::string target = base_name;
   if (char* real = ::realpath(base_name.c_str(), nullptr)) {
@@ -196,12 +203,13 @@ SaveResult save_document(FileStream& work, const std::string& base_name, FileStr
   }
 
   SaveResult result = SaveResult::kReplaced;
-  Attempt a = replace_file(work, target, existed ? &st : nullptr);
+  Attempt a = replace_file(work, target, existed ? &st : nullptr, &written);
   if (a == Attempt::kNotSuitable && existed) {
-    a = rewrite_in_place(work, target, own_dir);
+    a = rewrite_in_place(work, target, own_dir, &written);
     result = SaveResult::kRewritten;
   }
   if (a != Attempt::kSaved) return SaveResult::kFailed;
+  if (crc != nullptr) *crc = written;
   base.close();
   base.open(target, "rb");
   return result;

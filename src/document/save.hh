@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/file_stream.hh"
@@ -25,9 +26,9 @@ inline bool saved(SaveResult r) {
 // file is rewritten in place: its old content is first copied into own_dir (where the editor
 // keeps its own files), and put back from there when the rewrite fails.
 //
-// On success base is reopened for reading on the saved file. The work file keeps its content
-// and position either way.
+// On success base is reopened for reading on the saved file, and *crc (when given) is the
+// CRC-32 of the content saved. The work file keeps its content and position either way.
 SaveResult save_document(FileStream& work, const std::string& base_name, FileStream& base,
-                         const std::string& own_dir);
+                         const std::string& own_dir, uint32_t* crc = nullptr);
 
 }  // namespace hapto

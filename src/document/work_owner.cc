@@ -89,11 +89,16 @@ bool parse_record(const std::string& text, OwnerRecord& rec) {
 
 }  // namespace
 
-bool identify_document(const std::string& path, DocumentIdentity& out) {
+bool identify_document(const std::string& path, DocumentIdentity& out, const uint32_t* known_crc) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && file_crc(fd, out.crc);
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && known_crc != nullptr) {
+    out.crc = *known_crc;
+  } else if (ok) {
+    ok = file_crc(fd, out.crc);
+  }
   ::close(fd);
   if (!ok) return false;
   out.path = absolute(path);
@@ -132,10 +137,11 @@ bool write_owner(const std::string& record_path, const OwnerRecord& rec) {
   return true;
 }
 
-bool record_owner(const std::string& record_path, OwnerState state, const std::string& base_name) {
+bool record_owner(const std::string& record_path, OwnerState state, const std::string& base_name,
+                  const uint32_t* known_crc) {
   OwnerRecord rec;
   rec.state = state;
-  if (!identify_document(base_name, rec.doc)) {
+  if (!identify_document(base_name, rec.doc, known_crc)) {
     if (state == OwnerState::kReady) {
       std::remove(record_path.c_str());
       return false;

@@ -26,8 +26,10 @@ struct OwnerRecord {
 };
 
 // The identity of the file at path now (a relative path is taken from the current directory).
-// False when it cannot be read.
-bool identify_document(const std::string& path, DocumentIdentity& out);
+// False when it cannot be read. With known_crc, the content is not read again: the caller has
+// just written it and took its checksum as it went.
+bool identify_document(const std::string& path, DocumentIdentity& out,
+                       const uint32_t* known_crc = nullptr);
 
 // True when both name the same file with the same content.
 bool same_document(const DocumentIdentity& a, const DocumentIdentity& b);
@@ -38,8 +40,10 @@ bool same_document(const DocumentIdentity& a, const DocumentIdentity& b);
 bool write_owner(const std::string& record_path, const OwnerRecord& rec);
 
 // Writes the record of the document at base_name in the given state (its identity as it is
-// now). False when it could not be written: then there is no record at all.
-bool record_owner(const std::string& record_path, OwnerState state, const std::string& base_name);
+// now; known_crc as for identify_document). False when it could not be written: then there is no
+// record at all.
+bool record_owner(const std::string& record_path, OwnerState state, const std::string& base_name,
+                  const uint32_t* known_crc = nullptr);
 
 // False when the record is missing, damaged or cut short.
 bool read_owner(const std::string& record_path, OwnerRecord& rec);

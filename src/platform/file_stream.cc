@@ -33,7 +33,14 @@ size_t read_at(int fd, char* data, size_t n, int64_t offset) {
   return got;
 }
 
+// The last version given to any stream.
+uint64_t g_last_version = 0;
+
 }  // namespace
+
+void FileStream::changed() {
+  version_ = ++g_last_version;
+}
 
 FileStream::~FileStream() {
   close();
@@ -63,6 +70,7 @@ bool FileStream::open(const std::string& path, const char* mode) {
   if (fd < 0) return false;
   fd_ = fd;
   path_ = path;
+  changed();
   chunks_ = CrcChunks();
   writable_ = (flags & (O_RDWR | O_WRONLY)) != 0;
   buf_.resize(kBlockSize);
@@ -78,6 +86,7 @@ bool FileStream::close() {
   bool ok = flush();
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
+  changed();
   chunks_ = CrcChunks();
   dir_ = Dir::kNone;
   base_ = 0;
@@ -113,6 +122,8 @@ bool FileStream::drop_read_buffer() {
 bool FileStream::flush() {
   if (!is_open()) return false;
   if (dir_ != Dir::kWrite) return true;
+  if (len_ > 0) changed();
+  if (written_crcs_ != nullptr) written_crcs_->add(buf_.data(), len_);
   chunks_.note_write(base_, static_cast<int64_t>(len_));
   bool ok = len_ == 0 || pwrite_all(fd_, buf_.data(), len_, base_);
   if (!ok) {
@@ -191,6 +202,8 @@ bool FileStream::write(const void* buf, size_t n) {
   while (n > 0) {
     if (len_ == 0 && n >= buf_.size()) {
       // A whole block or more: no point in copying it through the buffer.
+      changed();
+      if (written_crcs_ != nullptr) written_crcs_->add(in, n);
       chunks_.note_write(base_, static_cast<int64_t>(n));
       if (!pwrite_all(fd_, in, n, base_)) {
         error_ = true;
@@ -275,6 +288,7 @@ bool FileStream::sync() {
 bool FileStream::set_length(int64_t length) {
   if (!is_open() || length < 0) return false;
   bool ok = flush();
+  changed();
   int r;
   do {
     r = ::ftruncate(fd_, static_cast<off_t>(length));
@@ -395,6 +409,7 @@ bool FileStream::open_gap(int64_t at, int64_t n) {
   if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, len, n) != 0 && (errno == ENOSPC || errno == EFBIG)) {
     return false;
   }
+  changed();
   chunks_.note_replace(at, 0, n);
   // From the end backwards, so nothing is written over before it has been moved. A kernel
   // copy needs a piece and its destination apart: pieces of at most n bytes; a short move goes
@@ -427,6 +442,7 @@ bool FileStream::close_gap(int64_t at, int64_t n) {
   n = std::min(n, len - at);
   forget_buffer(at);
   if (n == 0) return true;
+  changed();
   // From the front on, so nothing is written over before it has been moved; pieces as for
   // open_gap.
   const int64_t piece =
@@ -460,6 +476,7 @@ bool FileStream::copy_range_to(int64_t from, int64_t n, FileStream& dst, int64_t
   if (!flush() || !dst.flush()) return false;
   forget_buffer(from + n);
   dst.forget_buffer(to + n);
+  dst.changed();
   dst.chunks_.note_write(to, n);
   if (!dst.move_bytes(fd_, from, to, n)) {
     dst.chunks_.forget();

@@ -85,9 +85,24 @@ class FileStream {
   // that one change, and keeps the pieces after it (ok false: the move did not finish).
   void begin_move(int64_t at, int64_t removed, int64_t added);
   void end_move(bool ok);
+  // While set, every byte written goes into pieces as well, in the order written, as the
+  // buffer goes out: for a caller that writes the file once from one place on, and wants the
+  // checksums of what it wrote without small pieces of its own. Null ends it.
+  void take_crcs_of_writes(CrcPieces* pieces) { written_crcs_ = pieces; }
+  // The bytes from offset at, just written or copied in, are these pieces with their CRCs:
+  // the checksum takes them without reading them back (see CrcChunks::note_known).
+  void note_known_crcs(int64_t at, const std::vector<CrcPiece>& pieces) {
+    chunks_.note_known(at, pieces);
+  }
 
   // True after a failed write; cleared by open().
   bool error() const { return error_; }
+
+  // A number that changes with every write, cut, gap or copy into the file through this
+  // stream, and with every open, and is never the same for two streams: what was learnt from
+  // the bytes under one version still holds while the version is the same. Buffered writes
+  // count once flushed.
+  uint64_t version() const { return version_; }
 
   // Direct access to the block scanner: calls fn(data, size, offset) for each block from the
   // current position to the end until fn returns false. The position afterwards is where the
@@ -102,10 +117,13 @@ class FileStream {
   bool drop_read_buffer();
   void forget_buffer(int64_t at);
   bool move_bytes(int from_fd, int64_t from, int64_t to, int64_t n);
+  void changed();
 
   int fd_ = -1;
   std::string path_;
   CrcChunks chunks_;  // the checksum of the file's tail, once asked for
+  uint64_t version_ = 0;
+  CrcPieces* written_crcs_ = nullptr;  // see take_crcs_of_writes
   bool writable_ = false;
   bool error_ = false;
   BlockBuffer buf_;

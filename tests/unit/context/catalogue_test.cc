@@ -54,6 +54,24 @@ TEST_F(CatalogueTest, NumberingLinesOnlyMoveTheCountForward) {
   for (const auto& c : cases) EXPECT_EQ(cat.message_text(c.n), c.text) << "message " << c.n;
 }
 
+// A message asked for again, in any order, between help lookups, is the same text; another
+// catalogue opened in the same object gives its own.
+TEST_F(CatalogueTest, MessagesAskedAgainAndAfterAnotherFileIsOpened) {
+  auto& cat = messages("#1\nhelp line\n#99\nfirst\nsecond\n");
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(cat.message_text(2), Text("second"));
+    EXPECT_EQ(cat.message_text(1), Text("first"));
+    EXPECT_EQ(cat.message_text(3), std::nullopt);
+    ASSERT_TRUE(cat.start_help(1));
+    std::string line;
+    ASSERT_TRUE(cat.next_help_line(line));
+    EXPECT_EQ(line, "help line\n");
+  }
+  auto& other = messages("#99\nother first\n\nthird\n");
+  EXPECT_EQ(other.message_text(1), Text("other first"));
+  EXPECT_EQ(other.message_text(3), Text("third"));
+}
+
 TEST_F(CatalogueTest, CommentsNeitherShowNorCountAndEmptyLinesCount) {
   auto& cat = messages(";head\n#99\n;one\nA\n\n;two\nC\n");
   EXPECT_EQ(cat.message_text(1), Text("A"));

@@ -271,6 +271,68 @@ TEST_F(DocumentTest, BlockScansMatchTheByteByByteRule) {
   }
 }
 
+// One walk for a place and the end; and a place asked for again after the document changed
+// under it (through every kind of write the stream makes) is walked again, not remembered.
+TEST_F(DocumentTest, PlaceAndEndInOneWalkAndNoStalePlaceAfterAChange) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 12; ++round) {
+    std::string text = random_body(rng, round % 4 == 3 ? 120000 : rng() % 2000 + 1);
+    const int lpp = round % 3 == 0 ? 0 : 18;
+    load(text, lpp);
+    for (int i = 0; i < 8; ++i) {
+      const int64_t target = B + static_cast<int64_t>(rng() % (text.size() + 1));
+      SCOPED_TRACE("round " + std::to_string(round) + " target " + std::to_string(target));
+      const Ref want = ref_locate(text, lpp, target), end = ref_locate(text, lpp, -1);
+      locate_position(ed.doc, ed.rules(), static_cast<int32_t>(target));
+      const BodyPlace got =
+          locate_position_and_end(ed.doc, ed.rules(), static_cast<int32_t>(target));
+      ASSERT_EQ(cur().page, want.page);
+      ASSERT_EQ(cur().line, want.line);
+      ASSERT_EQ(cur().column, std::min<int64_t>(want.column, INT16_MAX));
+      ASSERT_EQ(pos(), want.at);
+      ASSERT_EQ(got.page, end.page);
+      ASSERT_EQ(got.line, end.line);
+      ASSERT_EQ(got.offset, end.at);
+
+      // A change before the target, then the same place asked for.
+      FileStream& w = ed.doc.work;
+      const int64_t at = B + static_cast<int64_t>(rng() % (target - B + 1));
+      const size_t off = static_cast<size_t>(at - B);
+      switch (i % 4) {
+        case 0:  // a buffered byte written over, not yet flushed
+          ASSERT_TRUE(w.seek(at));
+          ASSERT_TRUE(w.putc('\n'));
+          if (off < text.size())
+            text[off] = '\n';
+          else
+            text += '\n';
+          break;
+        case 1:  // a gap opened and filled
+          ASSERT_TRUE(w.open_gap(at, 1));
+          ASSERT_TRUE(w.seek(at));
+          ASSERT_TRUE(w.write("\f", 1));
+          text.insert(off, "\f");
+          break;
+        case 2:  // a byte taken out
+          if (off >= text.size()) continue;
+          ASSERT_TRUE(w.close_gap(at, 1));
+          text.erase(off, 1);
+          break;
+        default:  // the body cut short
+          ASSERT_TRUE(w.set_length(at));
+          text.resize(off);
+          break;
+      }
+      const Ref again = ref_locate(text, lpp, target);
+      locate_position(ed.doc, ed.rules(), static_cast<int32_t>(target));
+      ASSERT_EQ(cur().page, again.page);
+      ASSERT_EQ(cur().line, again.line);
+      ASSERT_EQ(cur().column, std::min<int64_t>(again.column, INT16_MAX));
+      ASSERT_EQ(pos(), again.at);
+    }
+  }
+}
+
 // ---- Previous line, next page, page back -------------------------------------------------------
 
 TEST_F(DocumentTest, PreviousLine) {

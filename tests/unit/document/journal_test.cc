@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/crc32.hh"
+#include "document/numbering.hh"
 #include "support/doc_fixture.hh"
 
 namespace hapto::test {
@@ -167,6 +168,37 @@ TEST_F(JournalTest, TheBoundDropsTheOldestStepsFirst) {
   EXPECT_LT(undone, 200);
   for (int i = 0; i < undone; ++i) ASSERT_EQ(journal.redo(doc).result, Replayed::Result::kDone);
   EXPECT_EQ(work_bytes(), states.back());
+}
+
+// Numbering keeps the checksums of the pages it writes: the step's checksum of the whole work
+// file, taken from them, is the one a resume reads from every byte, and undo takes it back.
+TEST_F(JournalTest, RecordedNumberingOfALongDocumentFitsAtAResume) {
+  load(numbered_lines(40000));  // about 300 KiB: many checksum pieces
+  journal.close(false);
+  ASSERT_TRUE(journal.start(jpath(), tmp.path("HAPTO.jnl.bad"), 64 << 20));
+  replace(kBodyStart, 0, "A");  // a first step: the pieces are known from here on
+  const std::string before = work_bytes();
+  // From a page in the middle, inside a piece.
+  doc.work.seek(kBodyStart);
+  for (int i = 0; i < 18 * 700; ++i) doc.work.read_line(doc.cur.line_buffer, kLineBufferSize);
+  const int64_t at = doc.work.tell();
+  journal.begin(StepKind::kNumbering, at);
+  ASSERT_TRUE(number_pages(doc, rules, {1, false, false}, 28, &journal).ran);
+  ASSERT_TRUE(journal.commit(doc.work, at));
+  const std::string numbered = work_bytes();
+  ASSERT_NE(numbered, before);
+  journal.close(false);
+  // A new run: the work file opened afresh, every byte read for the checksum.
+  ASSERT_TRUE(doc.work.close());
+  ASSERT_TRUE(doc.work.open(tmp.path("HAPTO.tnj"), "r+b"));
+
+  Journal again;
+  ASSERT_EQ(again.resume(jpath(), tmp.path("HAPTO.jnl.bad"), doc.work, 64 << 20), Resumed::kKept);
+  ASSERT_EQ(again.undo(doc).result, Replayed::Result::kDone);
+  EXPECT_EQ(work_bytes(), before);
+  ASSERT_EQ(again.redo(doc).result, Replayed::Result::kDone);
+  EXPECT_EQ(work_bytes(), numbered);
+  again.close(false);
 }
 
 TEST_F(JournalTest, AResumedJournalKeepsItsHistory) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "support/doc_fixture.hh"
 
 namespace hapto {
@@ -125,6 +129,61 @@ TEST_F(NumberingTest, PagesAcrossBlocksAndLongLines) {
     EXPECT_EQ(doc.cur.line, 0);
     EXPECT_EQ(doc.work.tell(), kBodyStart);
     EXPECT_EQ(scratch_length(), 0);
+    doc.work.close();
+    doc.scratch.close();
+  }
+}
+
+// The numbering by the rule taken one byte at a time, as the reference for the block scans.
+std::string numbered_by_bytes(const std::string& body, int lpp, size_t width, int number) {
+  std::string out;
+  size_t i = 0;
+  while (i < body.size()) {
+    size_t j = i;
+    while (j < body.size() && body[j] != '\n' && body[j] != '\f') ++j;
+    std::string line = body.substr(i, j < body.size() ? j + 1 - i : j - i);
+    i = std::min(body.size(), j + 1);
+    size_t end = line.find('\r');
+    if (end == std::string::npos) end = line.find('\n');
+    if (end != std::string::npos) line.resize(end);
+    if (end == std::string::npos && !line.empty() && line.back() == '\f' && line.size() > width) {
+      line.resize(width - 1);
+      line += '\f';
+    }
+    line.resize(width, ' ');
+    out += line + page_number_text(number++, false) + "\r\n";
+    for (int left = lpp - 1; left > 0 && i < body.size();) {
+      const char c = body[i++];
+      out += c;
+      if (c == '\f') break;
+      if (c == '\n') --left;
+    }
+  }
+  return out;
+}
+
+TEST_F(NumberingTest, RandomPagesMatchTheByteByByteRule) {
+  std::mt19937 rng(17);
+  for (int round = 0; round < 30; ++round) {
+    std::string text;
+    const size_t tokens = round % 5 == 4 ? 60000 : rng() % 800;
+    for (size_t t = 0; t < tokens; ++t) {
+      const unsigned k = rng() % 100;
+      if (k < 15) {
+        text += "\r\n";
+      } else if (k < 17) {
+        text += '\f';
+      } else if (k < 19) {
+        text += '\n';
+      } else {
+        text += static_cast<char>(0x21 + rng() % 0x3E);
+      }
+    }
+    const int lpp = std::vector<int>{2, 3, 7, 18}[round % 4];
+    SCOPED_TRACE("round " + std::to_string(round) + " lines per page " + std::to_string(lpp));
+    load(text, lpp);
+    number_pages(doc, rules, {1, false, false}, 9);
+    ASSERT_EQ(body(), numbered_by_bytes(text, lpp, 8, 1));
     doc.work.close();
     doc.scratch.close();
   }

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "common/constants.hh"
+#include "common/crc32.hh"
+#include "document/work_owner.hh"
 #include "support/temp_dir.hh"
 
 namespace hapto {
@@ -63,7 +65,21 @@ class SaveTest : public ::testing::Test {
     work.flush();
     return test::read_file(tmp.path("work/HAPTO.tnj"));
   }
-  SaveResult save(const std::string& name) { return save_document(work, name, base, own_dir()); }
+  // The save, and the checksum it gives of what it wrote against the saved file itself: the
+  // owner record takes that checksum instead of reading the file again.
+  SaveResult save(const std::string& name) {
+    uint32_t crc = 0;
+    const SaveResult r = save_document(work, name, base, own_dir(), &crc);
+    if (saved(r)) {
+      const std::string bytes = test::read_file(name);
+      EXPECT_EQ(crc, crc32(0, bytes.data(), bytes.size()));
+      DocumentIdentity read_again, known;
+      EXPECT_TRUE(identify_document(name, read_again));
+      EXPECT_TRUE(identify_document(name, known, &crc));
+      EXPECT_TRUE(same_document(read_again, known));
+    }
+    return r;
+  }
 
   // Runs the save in a child process with the given identity (the permission checks that
   // matter here do not apply to root). The child's result comes back as its exit code.

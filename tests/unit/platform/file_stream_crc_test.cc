@@ -19,7 +19,8 @@ uint32_t plain_crc(const std::string& s, int64_t from) {
 
 TEST(Crc32Combine, GivesTheCrcOfTheWholeFromThePieces) {
   const std::string a(100000, 'a'), b = "tail bytes";
-  const std::string ab = a + b;
+  std::string ab = a;
+  ab.append(b);
   EXPECT_EQ(crc32_combine(crc32(0, a.data(), a.size()), crc32(0, b.data(), b.size()),
                           static_cast<int64_t>(b.size())),
             crc32(0, ab.data(), ab.size()));
@@ -120,6 +121,64 @@ TEST(FileStreamTailCrc, MatchesAPlainCrcAfterRandomEdits) {
   }
   ASSERT_TRUE(f.close());
   EXPECT_EQ(tmp.read("w"), model);
+}
+
+// A rest of the file rewritten by a copy from another file, as page numbering does, with the
+// checksums of the copied bytes taken as they were written: the checksum of the whole still
+// matches, with small edits after it too, and it comes from those pieces, not from a read.
+TEST(FileStreamTailCrc, CopiedRestWithKnownPiecesMatchesAPlainCrc) {
+  test::TempDir tmp("hapto-crc-");
+  ASSERT_TRUE(tmp.ok());
+  std::mt19937 rng(7);
+  auto pick = [&](int64_t hi) { return std::uniform_int_distribution<int64_t>(0, hi)(rng); };
+  std::string model(700000, ' ');
+  for (auto& c : model) c = static_cast<char>(0x20 + pick(0x3F));
+  tmp.write("w", model);
+  FileStream f, src;
+  ASSERT_TRUE(f.open(tmp.path("w"), "r+b"));
+  ASSERT_TRUE(src.open(tmp.path("s"), "w+b"));
+  constexpr int64_t kFrom = 508;
+  uint32_t kept = 0;
+  ASSERT_TRUE(f.tail_crc(kFrom, &kept));
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto len = static_cast<int64_t>(model.size());
+    // From near the start, inside a piece, or near the end; shorter or longer than before.
+    const int64_t at = kFrom + pick(round % 3 == 0 ? 200 : len - kFrom);
+    std::string rest(static_cast<size_t>(pick(len - at + 100000)), ' ');
+    for (auto& c : rest) c = static_cast<char>(0x20 + pick(0x3F));
+    CrcPieces crcs;
+    ASSERT_TRUE(src.set_length(0));
+    for (size_t done = 0; done < rest.size();) {
+      const size_t k = std::min<size_t>(rest.size() - done, static_cast<size_t>(1 + pick(5000)));
+      ASSERT_TRUE(src.write(rest.data() + done, k));
+      crcs.add(rest.data() + done, k);
+      done += k;
+    }
+    ASSERT_TRUE(src.flush());
+    ASSERT_TRUE(src.copy_range_to(0, static_cast<int64_t>(rest.size()), f, at));
+    ASSERT_TRUE(f.set_length(at + static_cast<int64_t>(rest.size())));
+    f.note_known_crcs(at, crcs.pieces());
+    model.resize(static_cast<size_t>(at));
+    model += rest;
+    if (round % 2 == 1) random_change(rng, f, model);
+    ASSERT_TRUE(f.tail_crc(kFrom, &kept));
+    ASSERT_EQ(kept, plain_crc(model, kFrom));
+  }
+  // Pieces said to hold other bytes than they do are believed: they are never read back.
+  const std::string rest(300000, 'r');
+  ASSERT_TRUE(src.set_length(0));
+  ASSERT_TRUE(src.write(rest));
+  ASSERT_TRUE(src.flush());
+  CrcPieces wrong;
+  wrong.add(std::string(rest.size(), 'w').data(), rest.size());
+  ASSERT_TRUE(src.copy_range_to(0, static_cast<int64_t>(rest.size()), f, 100000));
+  ASSERT_TRUE(f.set_length(100000 + static_cast<int64_t>(rest.size())));
+  f.note_known_crcs(100000, wrong.pieces());
+  model.resize(100000);
+  model += rest;
+  ASSERT_TRUE(f.tail_crc(kFrom, &kept));
+  EXPECT_NE(kept, plain_crc(model, kFrom));
 }
 
 }  // namespace

@@ -48,7 +48,11 @@ class DocFixture : public ::testing::Test {
 // n lines "Lk\r\n" numbered from first.
 inline std::string numbered_lines(int n, int first = 1) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += "L" + std::to_string(first + i) + "\r\n";
+  for (int i = 0; i < n; ++i) {
+    s += 'L';
+    s += std::to_string(first + i);
+    s += "\r\n";
+  }
   return s;
 }
 
