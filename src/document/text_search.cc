@@ -35,12 +35,30 @@ const char* find_next(const char* from, const char* end, std::string_view p) {
     const size_t last = p.size() - 1;
     const __m128i first_byte = _mm_set1_epi8(p.front());
     const __m128i last_byte = _mm_set1_epi8(p.back());
+    auto places = [&](size_t at) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + last));
+      return _mm_and_si128(_mm_cmpeq_epi8(a, first_byte), _mm_cmpeq_epi8(b, last_byte));
+    };
     size_t i = 0;
+    // Sixty-four places a round with one test: a candidate is rare, and the loop's own
+    // branches cost more than its compares at sixteen.
+    for (; i + last + 64 <= n; i += 64) {
+      const __m128i m0 = places(i), m1 = places(i + 16), m2 = places(i + 32), m3 = places(i + 48);
+      const __m128i any = _mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3));
+      if (_mm_movemask_epi8(any) == 0) continue;
+      uint64_t mask = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m0))) |
+                      static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m1))) << 16 |
+                      static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m2))) << 32 |
+                      static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m3))) << 48;
+      while (mask != 0) {
+        const size_t at = i + static_cast<size_t>(__builtin_ctzll(mask));
+        if (std::memcmp(from + at + 1, p.data() + 1, last - 1) == 0) return from + at;
+        mask &= mask - 1;
+      }
+    }
     for (; i + last + 16 <= n; i += 16) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + last));
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_and_si128(_mm_cmpeq_epi8(a, first_byte), _mm_cmpeq_epi8(b, last_byte))));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(places(i)));
       while (mask != 0) {
         const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
         if (std::memcmp(from + at + 1, p.data() + 1, last - 1) == 0) return from + at;
