@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -57,28 +58,46 @@ class BlankSqueeze {
     held_ = held;
   }
 
-  // One block of the body read at read_at: out() is what goes out at out_at().
+  // One block of the body read at read_at: out() is what goes out at out_at(). The bytes
+  // that stay are given out a span at a time, between the runs that go.
   void block(const char* data, size_t n, int64_t read_at) {
     out_.clear();
     out_at_ = write_at_;
-    data_ = data;
-    const char* p = data;
     const char* const e = data + n;
-    while (p < e) {
-      const char* le = line_end(p, e);
-      if (le == e) break;
-      line(p, le, read_at);
-      p = le + 1;
+    const char* p = data;     // where the search for the next line end goes on
+    const char* kept = data;  // the first byte neither given out nor gone
+    if (held_ > 0) {
+      // The blanks held back stay unless the block's first byte that is no blank ends a line.
+      while (p < e && *p == ' ') ++p;
+      if (p == e) {
+        held_ += static_cast<int64_t>(n);
+        return;
+      }
+      if (*p != '\r' && *p != '\n') write_held();
+    }
+    for (const char* le; (le = next_line_end(p, e)) != e; p = le + 1) {
+      const char* b = le;
+      while (b > data && b[-1] == ' ') --b;  // a line end before them is no blank
+      const int64_t back = b == data ? held_ : 0;
+      const int64_t gone = (le - b) + back;
+      held_ = 0;
+      if (gone == 0) continue;
+      const int64_t at = read_at + (b - data) - back;
+      if (write_at_ < 0 && !read_only_) {
+        // Everything before the first blank that goes stays where it is.
+        write_at_ = out_at_ = first_at_ = at;
+      } else {
+        keep(kept, b);
+      }
+      if (write_at_ >= 0) note_run(at, gone);
+      removed_ += static_cast<int32_t>(gone);
+      kept = le;
     }
     // The rest of the block, a run of blanks at its end held back.
     const char* b = e;
     while (b > p && b[-1] == ' ') --b;
-    if (b > p) {
-      write_held();
-      keep(p, b);
-      held_ = 0;
-    }
-    held_ += e - b;
+    held_ = e - b;
+    keep(kept, b);
     if (write_at_ >= 0) write_at_ = out_at_ + static_cast<int64_t>(out_.size());
   }
 
@@ -101,32 +120,22 @@ class BlankSqueeze {
   int64_t out_at() const { return out_at_; }
 
  private:
-  // The first CR, else LF, from p; e when the block holds neither.
-  static const char* line_end(const char* p, const char* e) {
-    const void* at = std::memchr(p, '\n', static_cast<size_t>(e - p));
-    const char* lf = at ? static_cast<const char*>(at) : e;
-    const void* cr = std::memchr(p, '\r', static_cast<size_t>(lf - p));
-    return cr ? static_cast<const char*>(cr) : lf;
-  }
-
-  // The line's bytes from p to its end le: the blanks before le go.
-  void line(const char* p, const char* le, int64_t read_at) {
-    const char* b = le;
-    while (b > p && b[-1] == ' ') --b;
-    const int64_t back = b == p ? held_ : 0;
-    const int64_t gone = (le - b) + back;
-    if (gone > 0 && write_at_ < 0 && !read_only_) {
-      // Everything before the first blank that goes stays where it is.
-      write_at_ = out_at_ = read_at + (b - data_) - back;
-      first_at_ = write_at_;
-    } else if (b > p) {
-      write_held();
-      keep(p, b);
+  // The first CR or LF from p; e when there is none. Eight bytes at a time: a line is short,
+  // so a call to memchr for each would cost more than the search.
+  static const char* next_line_end(const char* p, const char* e) {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+      for (; e - p >= 8; p += 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        const uint64_t cr = x ^ (kOnes * '\r'), lf = x ^ (kOnes * '\n');
+        // A byte's high bit for each byte that is 0 (the lowest one found is exact).
+        const uint64_t hit = ((cr - kOnes) & ~cr & kHigh) | ((lf - kOnes) & ~lf & kHigh);
+        if (hit != 0) return p + std::countr_zero(hit) / 8;
+      }
     }
-    if (gone > 0 && write_at_ >= 0) note_run(read_at + (b - data_) - back, gone);
-    removed_ += static_cast<int32_t>(gone);
-    held_ = 0;
-    keep(le, le + 1);
+    while (p < e && *p != '\r' && *p != '\n') ++p;
+    return p;
   }
 
   void keep(const char* from, const char* to) {
@@ -135,10 +144,12 @@ class BlankSqueeze {
     out_.append(from, static_cast<size_t>(to - from));
   }
 
+  // The blanks held back stay: given out once writing has begun.
   void write_held() {
-    if (write_at_ < 0 || held_ == 0) return;
-    note_kept(nullptr, static_cast<size_t>(held_));
-    out_.append(static_cast<size_t>(held_), ' ');
+    if (write_at_ >= 0 && held_ > 0) {
+      note_kept(nullptr, static_cast<size_t>(held_));
+      out_.append(static_cast<size_t>(held_), ' ');
+    }
     held_ = 0;
   }
 
@@ -181,7 +192,6 @@ class BlankSqueeze {
   // takes 88 bytes, so the record stays below the changed span plus about a third.
   static constexpr size_t kMergeGap = 256;
   const bool read_only_;
-  const char* data_ = nullptr;
   std::string out_;  // the last block's bytes that go out, at out_at_
   int64_t out_at_ = -1;
   int64_t write_at_ = -1;  // -1 until the first blank that goes is found
