@@ -304,8 +304,12 @@ bool finish_recorded_squeeze(FileStream& work, const std::string& scratch_path,
   if (!work.is_open() || s.write_at < kBodyStart || s.held < 0 || s.write_at + s.held > s.read_at ||
       s.read_at > s.old_length || s.slot_len < 0 || s.slot_len > kBlock ||
       (s.slot_at != 0 && s.slot_at != kBlock) || s.read_at + s.slot_len > s.old_length ||
-      (s.read_at < s.old_length && work.length() != s.old_length) ||
-      !scratch.open(scratch_path, "r+b") || scratch.length() < s.slot_at + s.slot_len) {
+      (s.read_at < s.old_length && work.length() != s.old_length)) {
+    return false;
+  }
+  // Without a copy in the record the scratch file is needed only for the copies to come.
+  if ((!scratch.open(scratch_path, "r+b") && s.slot_len > 0) ||
+      scratch.length() < s.slot_at + s.slot_len) {
     return false;
   }
   ScratchRole role;
