@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/crc32.hh"
+#include "document/blank_squeeze.hh"
 #include "document/journal.hh"
 
 namespace hapto {
@@ -230,19 +231,6 @@ WidePages list_wide_pages(Document& doc, const DocRules& rules) {
 
 namespace {
 
-// Writes the blanks held back at write_at, once writing has begun (write_at >= 0), into out,
-// whose offset 0 stands for the body offset base.
-void write_held_blanks(FileStream& out, int64_t base, int64_t& write_at, int64_t& held) {
-  static const std::string blanks(4096, ' ');
-  if (write_at < 0 || held == 0) return;
-  out.seek(write_at - base);
-  for (int64_t k; held > 0; held -= k) {
-    k = std::min<int64_t>(held, static_cast<int64_t>(blanks.size()));
-    out.write(blanks.data(), static_cast<size_t>(k));
-    write_at += k;
-  }
-}
-
 // The cursor goes back to the start of the line of this page and line, each compared on its
 // own, after the body has changed under it.
 void back_to_page_and_line(Document& doc, const DocRules& rules, int16_t page, int16_t line) {
@@ -257,186 +245,23 @@ void back_to_page_and_line(Document& doc, const DocRules& rules, int16_t page, i
   doc.work.seek(cur.line_start);
 }
 
-// The squeeze of line-end blanks: the blanks that go are those of a run that ends at a CR or
-// an LF. The body from the first blank that goes is squeezed into the scratch file, a block at
-// a time, and then takes the place of the old one (as in page numbering: a kill leaves the
-// document before or after, never half squeezed). A run of blanks at the end of a block is
-// held back (counted, not copied) until the next block says whether it goes.
-class BlankSqueeze {
- public:
-  BlankSqueeze(FileStream& scratch, bool read_only) : scratch_(scratch), read_only_(read_only) {}
-
-  // One block of the body read at read_at: its bytes that stay are moved down in place and
-  // written out once writing has begun.
-  void block(char* data, size_t n, int64_t read_at) {
-    data_ = data;
-    q_ = data;
-    const char* p = data;
-    const char* const e = data + n;
-    while (p < e) {
-      const char* le = line_end(p, e);
-      if (le == e) break;
-      line(p, le, read_at);
-      p = le + 1;
-    }
-    // The rest of the block, a run of blanks at its end held back.
-    const char* b = e;
-    while (b > p && b[-1] == ' ') --b;
-    if (b > p) {
-      write_held();
-      keep(p, b);
-      held_ = 0;
-    }
-    held_ += e - b;
-    if (write_at_ >= 0) {
-      scratch_.seek(write_at_ - first_at_);
-      scratch_.write(data, static_cast<size_t>(q_ - data));
-      write_at_ += q_ - data;
-    }
-  }
-
-  // The squeezed body from first_at() on is whole in the scratch file.
-  void end() {
-    write_held();
-    close_edit();
-  }
-  // With record, the removals as edits of a step (see Journal::add_edits): each run of blanks
-  // that goes, runs fewer than kMergeGap kept bytes apart made one edit.
-  void record() { record_ = true; }
-  const std::vector<Journal::MadeEdit>& edits() const { return edits_; }
-  bool started() const { return write_at_ >= 0; }
-  int64_t first_at() const { return first_at_; }
-  int32_t removed() const { return removed_; }
-
- private:
-  // The first CR, else LF, from p; e when the block holds neither.
-  static const char* line_end(const char* p, const char* e) {
-    const void* at = std::memchr(p, '\n', static_cast<size_t>(e - p));
-    const char* lf = at ? static_cast<const char*>(at) : e;
-    const void* cr = std::memchr(p, '\r', static_cast<size_t>(lf - p));
-    return cr ? static_cast<const char*>(cr) : lf;
-  }
-
-  // The line's bytes from p to its end le: the blanks before le go.
-  void line(const char* p, const char* le, int64_t read_at) {
-    const char* b = le;
-    while (b > p && b[-1] == ' ') --b;
-    const int64_t back = b == p ? held_ : 0;
-    const int64_t gone = (le - b) + back;
-    if (gone > 0 && write_at_ < 0 && !read_only_) {
-      // Everything before the first blank that goes stays where it is.
-      write_at_ = read_at + (b - data_) - back;
-      first_at_ = write_at_;
-    } else if (b > p) {
-      write_held();
-      keep(p, b);
-    }
-    if (gone > 0 && write_at_ >= 0) note_run(read_at + (b - data_) - back, gone);
-    removed_ += static_cast<int32_t>(gone);
-    held_ = 0;
-    keep(le, le + 1);
-  }
-
-  void keep(const char* from, const char* to) {
-    if (write_at_ < 0) return;
-    note_kept(from, static_cast<size_t>(to - from));
-    std::memmove(q_, from, static_cast<size_t>(to - from));
-    q_ += to - from;
-  }
-
-  void write_held() {
-    if (write_at_ >= 0 && held_ > 0) note_kept(nullptr, static_cast<size_t>(held_));
-    write_held_blanks(scratch_, first_at_, write_at_, held_);
-  }
-
-  // A run of gone blanks at old offset at (the removed ones before it not yet counted): on
-  // the open edit when the kept bytes since its last run are few, else a new edit.
-  void note_run(int64_t at, int64_t gone) {
-    if (!record_) return;
-    if (!open_) {
-      edit_ = Journal::MadeEdit{};
-      edit_.pos = at - removed_;
-      open_ = true;
-    } else {
-      edit_.old += gap_;
-      edit_.new_len += static_cast<int64_t>(gap_.size());
-      edit_.new_crc = crc32(edit_.new_crc, gap_.data(), gap_.size());
-    }
-    gap_.clear();
-    edit_.old.append(static_cast<size_t>(gone), ' ');
-  }
-
-  // Kept bytes (blanks when from is null) after the open edit's last run.
-  void note_kept(const char* from, size_t n) {
-    if (!open_) return;
-    if (gap_.size() + n > kMergeGap) {
-      close_edit();
-    } else if (from == nullptr) {
-      gap_.append(n, ' ');
-    } else {
-      gap_.append(from, n);
-    }
-  }
-
-  void close_edit() {
-    if (open_) edits_.push_back(std::move(edit_));
-    open_ = false;
-    gap_.clear();
-  }
-
-  // Kept bytes between two runs that still make them one edit: an edit record of its own
-  // takes 88 bytes, so the record stays below the changed span plus about a third.
-  static constexpr size_t kMergeGap = 256;
-  FileStream& scratch_;
-  const bool read_only_;
-  char* data_ = nullptr;
-  char* q_ = nullptr;      // the block's bytes that go out are moved down to [data_, q_)
-  int64_t write_at_ = -1;  // -1 until the first blank that goes is found
-  int64_t first_at_ = -1;  // where the squeezed body begins: the scratch file's offset 0
-  int64_t held_ = 0;       // blanks just before the block, not yet written
-  int32_t removed_ = 0;
-  bool record_ = false;
-  bool open_ = false;  // edit_ has a run, and gap_ the kept bytes after it
-  Journal::MadeEdit edit_;
-  std::string gap_;
-  std::vector<Journal::MadeEdit> edits_;
-};
-
 }  // namespace
 
 BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules, Journal* journal) {
-  FileStream& work = doc.work;
-  FileStream& scratch = doc.scratch;
-  CursorState& cur = doc.cur;
-  const int16_t P = cur.page, L = cur.line;
-  scratch.set_length(0);
-  doc.role.none();
-  static constexpr size_t kBlock = 64 * 1024;
-  std::vector<char> block(kBlock);
-  BlankSqueeze squeeze(scratch, rules.read_only);
+  const int16_t P = doc.cur.page, L = doc.cur.line;
   const bool record = journal != nullptr && journal->recording();
-  if (record) squeeze.record();
-  for (int64_t read_at = kBodyStart;;) {
-    work.seek(read_at);
-    const size_t n = work.read(block.data(), block.size());
-    if (n == 0) break;
-    squeeze.block(block.data(), n, read_at);
-    read_at += static_cast<int64_t>(n);
-  }
+  // The squeeze goes in place, its own record keeping it whole against a kill. Its edits go
+  // into the step once it is done: the step is part of the history only when committed after
+  // it, and a resume drops it until then, so a kill inside leaves no step to undo.
+  Squeezed s = squeeze_line_end_blanks(doc, rules.read_only, record);
   BlanksRemoved out;
-  out.removed = squeeze.removed();
-  if (squeeze.started()) {
-    squeeze.end();
-    // The edits go into the history before the document changes; they are part of it only
-    // once the step is committed after the copy back (a resume drops them until then).
-    if (record) journal->add_edits(squeeze.edits());
-    out.changed = take_scratch_as_rest(doc, squeeze.first_at());
-    if (!out.changed) {
-      out.removed = 0;  // no room for the squeezed copy: the document is whole
-      if (record) journal->cancel();
-    }
+  out.removed = s.removed;
+  out.changed = s.changed;
+  if (s.changed && record) journal->add_edits(s.edits);
+  if (s.started && !s.changed) {
+    out.removed = 0;  // no room for the copies, or a write failed: nothing taken as done
+    if (record) journal->cancel();
   }
-  scratch.set_length(0);
   back_to_page_and_line(doc, rules, P, L);
   return out;
 }

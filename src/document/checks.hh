@@ -26,7 +26,8 @@ struct BlanksRemoved {
 
 // Removes every blank directly before a CR or an LF (runs one by one, so a line of blanks
 // becomes empty; blanks before a form feed stay) and brings the cursor back to column 0 of its
-// page and line. The scratch file is empty afterwards.
+// page and line, in one pass in place (see squeeze_line_end_blanks). The scratch file is empty
+// afterwards.
 // With a journal recording a step, the removals go into it as edits as small as the change.
 BlanksRemoved remove_line_end_blanks(Document& doc, const DocRules& rules,
                                      Journal* journal = nullptr);

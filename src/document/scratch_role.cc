@@ -11,14 +11,15 @@
 
 #include "common/constants.hh"
 #include "common/crc32.hh"
+#include "document/blank_squeeze.hh"
 #include "document/in_place_move.hh"
 #include "platform/fd_io.hh"
 
 namespace hapto {
 namespace {
 
-// A slot: magic, check of what follows it, sequence, kind (0 none, 1 tail, 2 move), work_end,
-// scratch_from, line length, line bytes (for a move: its five numbers).
+// A slot: magic, check of what follows it, sequence, kind (0 none, 1 tail, 2 move, 3 squeeze),
+// work_end, scratch_from, line length, line bytes (for a move or a squeeze: its numbers).
 constexpr size_t kSlot = 2048;
 constexpr size_t kFixed = 4 + 4 + 8 + 4 + 8 + 8 + 4;  // 40
 constexpr size_t kMaxLine = kSlot - kFixed;
@@ -74,6 +75,13 @@ void ScratchRole::move(const Move& m) {
   write(2, t);
 }
 
+void ScratchRole::squeeze(const Squeeze& s) {
+  Tail t;
+  t.line.resize(sizeof s);
+  std::memcpy(t.line.data(), &s, sizeof s);
+  write(3, t);
+}
+
 void ScratchRole::write(uint32_t kind, const Tail& t) {
   if (fd_ < 0) return;
   const size_t line_len = std::min(t.line.size(), kMaxLine);
@@ -118,13 +126,16 @@ ScratchRole::Record ScratchRole::read(const std::string& path) {
     std::memcpy(&t.work_end, s + 20, 8);
     std::memcpy(&t.scratch_from, s + 28, 8);
     std::memcpy(&len, s + 36, 4);
-    if (len > kMaxLine || kind > 2 || crc32(0, s + 8, kFixed - 8 + len) != check) continue;
-    if (kind == 2 && len != sizeof(Move)) continue;
+    if (len > kMaxLine || kind > 3 || crc32(0, s + 8, kFixed - 8 + len) != check) continue;
+    if ((kind == 2 && len != sizeof(Move)) || (kind == 3 && len != sizeof(Squeeze))) continue;
     if (seq <= best_seq) continue;
     t.present = kind == 1;
     t.moving = kind == 2;
+    t.squeezing = kind == 3;
     if (t.moving) {
       std::memcpy(&t.move, s + kFixed, sizeof(Move));
+    } else if (t.squeezing) {
+      std::memcpy(&t.squeeze, s + kFixed, sizeof(Squeeze));
     } else {
       t.line.assign(s + kFixed, len);
     }
@@ -138,6 +149,7 @@ ScratchRole::Record ScratchRole::read(const std::string& path) {
 
 bool rejoin_recorded_tail(FileStream& work, FileStream& left, const ScratchRole::Record& record) {
   if (record.moving) return finish_recorded_move(work, left.path(), record);
+  if (record.squeezing) return finish_recorded_squeeze(work, left.path(), record);
   return rejoin_recorded_tail(work, left, static_cast<const ScratchRole::Tail&>(record));
 }
 

@@ -33,10 +33,24 @@ class ScratchRole {
     int64_t old_length = 0;
     int64_t block = -1;
   };
-  // What the newest record says: a tail, a move or neither, and where it was read.
+  // A squeeze of the blanks before line ends in place (see blank_squeeze.hh): the document is
+  // the work file's bytes before write_at, then held blanks, then the body from read_at to
+  // old_length with the blanks before its line ends squeezed out. Of that body, the first
+  // slot_len bytes are in the scratch file at slot_at (the work file's may be written over).
+  struct Squeeze {
+    int64_t write_at = 0;
+    int64_t read_at = 0;
+    int64_t held = 0;
+    int64_t slot_at = 0;
+    int64_t slot_len = 0;
+    int64_t old_length = 0;
+  };
+  // What the newest record says: a tail, a move, a squeeze or neither, and where it was read.
   struct Record : Tail {
     bool moving = false;
     Move move;
+    bool squeezing = false;
+    Squeeze squeeze;
     std::string path;
     uint64_t sequence = 0;
   };
@@ -60,6 +74,8 @@ class ScratchRole {
   void tail(int64_t work_end, int64_t scratch_from, const std::string& line = {});
   // The work file is being moved in place as Move says.
   void move(const Move& m);
+  // The work file is being squeezed in place as Squeeze says.
+  void squeeze(const Squeeze& s);
 
   // The newest whole record at path; present is false when there is none or it says none.
   static Record read(const std::string& path);
@@ -75,8 +91,8 @@ class ScratchRole {
 // (the work file cut to the tail's start, then the line, then the scratch file's tail), or
 // leaves the work file as it is. True when a tail was put back.
 bool rejoin_recorded_tail(FileStream& work, FileStream& left, const ScratchRole::Tail& tail);
-// The same for the newest record as read: a record of a move finishes the move instead (the
-// scratch file opened again for writing).
+// The same for the newest record as read: a record of a move or a squeeze finishes it instead
+// (the scratch file opened again for writing).
 bool rejoin_recorded_tail(FileStream& work, FileStream& left, const ScratchRole::Record& record);
 
 }  // namespace hapto

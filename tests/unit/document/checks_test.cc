@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "document/journal.hh"
 #include "support/doc_fixture.hh"
 
@@ -180,6 +182,41 @@ TEST_F(ChecksTest, BlanksAcrossBlocksAndLongLines) {
     EXPECT_EQ(doc.work.tell(), kBodyStart);
     doc.work.close();
     doc.scratch.close();
+  }
+}
+
+// Random bodies of several blocks, blanks and line ends dense or sparse, against the rule
+// itself (a run of blanks goes when a CR or an LF follows it): the squeeze in place, its writes
+// over its own source and its runs cut by block boundaries, gives the same body.
+TEST_F(ChecksTest, BlanksGoAsTheRuleSaysInRandomBodies) {
+  std::mt19937 rng(31);
+  const auto reference = [](const std::string& in) {
+    std::string out;
+    for (char c : in) {
+      if (c == '\r' || c == '\n') {
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+      }
+      out += c;
+    }
+    return out;
+  };
+  const char* const alphabets[] = {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA \r\n",
+                                   "A     \r\n", "AB \f\r\n", "AAAAAAAAAAAAAAAAAAAA  \n"};
+  for (const char* alphabet : alphabets) {
+    const std::string letters = alphabet;
+    for (int round = 0; round < 3; ++round) {
+      std::string b(200000 + rng() % 100000, 'A');
+      for (char& c : b) c = letters[rng() % letters.size()];
+      SCOPED_TRACE(testing::Message() << alphabet << " " << round);
+      load(b, 18);
+      const std::string want = reference(b);
+      const BlanksRemoved r = remove_line_end_blanks(doc, rules);
+      EXPECT_EQ(r.removed, static_cast<int32_t>(b.size() - want.size()));
+      EXPECT_TRUE(body() == want);
+      EXPECT_EQ(scratch_length(), 0);
+      doc.work.close();
+      doc.scratch.close();
+    }
   }
 }
 

@@ -102,6 +102,18 @@ void recorded_blanks(Files& f) {
   f.journal.commit(f.doc.work, kBodyStart);
 }
 
+// A body whose lines keep their last cells but for one in 5,000: the blanks that go are so few
+// that every block of the squeeze in place is written over its own source (and copied first).
+void few_line_end_blanks(Files& f) {
+  std::string b = body();
+  for (size_t at = 10, i = 0; at < b.size(); at += 14, ++i) {
+    if (i % 5000 != 17) b.replace(at, 2, "XY");
+  }
+  f.doc.work.seek(kBodyStart);
+  f.doc.work.write(b);
+  f.doc.work.flush();
+}
+
 // The line editor's way out: the held bytes (the record so far plus more) take the place of
 // removed bytes at the middle line, the rest moving by the difference.
 void line_editor_way_out(Files& f, int64_t removed, const std::string& more) {
@@ -170,6 +182,9 @@ const Op kOps[] = {
      [](Files& f) { f.journal.redo(f.doc); }},
     {"recorded line-end blanks", [](Files&) {}, recorded_blanks},
     {"undo of line-end blanks", recorded_blanks, [](Files& f) { f.journal.undo(f.doc); }},
+    {"line-end blanks, few of them", few_line_end_blanks,
+     [](Files& f) { remove_line_end_blanks(f.doc, f.rules); }},
+    {"recorded line-end blanks, few of them", few_line_end_blanks, recorded_blanks},
     {"line editor: a longer line back", [](Files&) {},
      [](Files& f) { line_editor_way_out(f, 14, "LINE130000XY  \r\n"); }},
     {"line editor: three lines back as one shorter", [](Files&) {},
@@ -257,7 +272,8 @@ TEST(KillRecovery, AKillInsideAnOperationLeavesTheDocumentBeforeOrAfterIt) {
       ::kill(child, SIGKILL);
       int status = 0;
       ::waitpid(child, &status, 0);
-      if (ScratchRole::read(tmp.path("HAPTO.tmp.role")).moving) ++mid_move;
+      const ScratchRole::Record left = ScratchRole::read(tmp.path("HAPTO.tmp.role"));
+      if (left.moving || left.squeezing) ++mid_move;
       const std::string now = repaired(tmp.dir());
       if (now == before) {
         ++as_before;
