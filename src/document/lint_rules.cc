@@ -6,6 +6,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace hapto {
@@ -239,6 +240,7 @@ alignas(16) constexpr Lanes kLanes = make_lanes();
 struct Masks {
   uint64_t blanks = 0, numbers = 0, signs = 0, corners = 0;  // corners: - and 7
   uint64_t voiced = 0, prefixes = 0, digits = 0, ends = 0, thousands = 0;
+  uint64_t wrong = 0;  // a prefix other than the voiced sign before a cell it cannot take
 };
 
 __m128i lane(int code) {
@@ -273,22 +275,82 @@ __m128i lane(int code) {
   m.thousands |= bits(is(kThousandsLane));
 }
 
-Masks masks_of(std::string_view c) {
+// The prefixes other than the voiced sign that cannot stand before a cell, as bits 0-4 of a
+// byte for each cell code 0x20-0x5F: four rows of sixteen, one shuffle each.
+struct CannotTake {
+  alignas(16) uint8_t row[4][16] = {};
+};
+
+constexpr CannotTake make_cannot_take() {
+  CannotTake t;
+  for (int y = 0x20; y <= 0x5F; ++y) {
+    for (int p = 1; p < 6; ++p) {
+      if (kSurvey.wrong_after[p + 1][y] != 0) t.row[(y - 0x20) >> 4][y & 15] |= 1u << (p - 1);
+    }
+  }
+  return t;
+}
+
+alignas(16) constexpr CannotTake kCannotTake = make_cannot_take();
+
+// Adds the prefixes of v (cells from `at`) that cannot take the cell after them, given as next
+// (v moved on by one cell). A 0 byte after a line's last cell takes anything: that prefix is
+// judged with the next line.
+__attribute__((target("ssse3"))) inline void add_wrong(Masks& m, __m128i v, __m128i next,
+                                                       size_t at) {
+  const __m128i index = _mm_sub_epi8(next, _mm_set1_epi8(0x20));
+  __m128i cannot = _mm_setzero_si128();
+#pragma GCC unroll 4
+  for (int row = 0; row < 4; ++row) {
+    // Lanes of other rows get bit 7 set, which the shuffle turns into 0.
+    const __m128i in_row = _mm_adds_epu8(
+        _mm_xor_si128(index, _mm_set1_epi8(static_cast<char>(row << 4))), _mm_set1_epi8(0x70));
+    const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(kCannotTake.row[row]));
+    cannot = _mm_or_si128(cannot, _mm_shuffle_epi8(table, in_row));
+  }
+  __m128i which = _mm_setzero_si128();  // bit p - 1 for prefix p of the table
+#pragma GCC unroll 5
+  for (int p = 1; p < 6; ++p) {
+    which = _mm_or_si128(which, _mm_and_si128(_mm_cmpeq_epi8(v, lane(kPrefixLane + p)),
+                                              _mm_set1_epi8(static_cast<char>(1 << (p - 1)))));
+  }
+  const __m128i right = _mm_cmpeq_epi8(_mm_and_si128(which, cannot), _mm_setzero_si128());
+  m.wrong |= static_cast<uint64_t>(~static_cast<unsigned>(_mm_movemask_epi8(right)) & 0xFFFFu)
+             << at;
+}
+
+// takes: the prefixes are judged sixteen cells at a time by the shuffle (SSSE3), else one by
+// one from the bit table.
+template <bool kTakes>
+inline Masks masks_of(std::string_view c) {
   const size_t n = c.size();
   Masks m;
   if (n < 16) {
     alignas(16) char cells[16] = {};  // 0 bytes after the line: no mask takes them
     std::memcpy(cells, c.data(), n);
-    add_masks(m, _mm_load_si128(reinterpret_cast<const __m128i*>(cells)), 0);
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(cells));
+    add_masks(m, v, 0);
+    if constexpr (kTakes) add_wrong(m, v, _mm_srli_si128(v, 1), 0);
     return m;
   }
   size_t at = 0;
   for (; at + 16 <= n; at += 16) {
-    add_masks(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at)), at);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at));
+    add_masks(m, v, at);
+    if constexpr (kTakes) {
+      // Read no further than the line's last cell.
+      const __m128i next =
+          at + 16 < n ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at + 1))
+                      : _mm_srli_si128(v, 1);
+      add_wrong(m, v, next, at);
+    }
   }
   // The last sixteen cells of the line.
-  if (at < n)
-    add_masks(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + n - 16)), n - 16);
+  if (at < n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + n - 16));
+    add_masks(m, v, n - 16);
+    if constexpr (kTakes) add_wrong(m, v, _mm_srli_si128(v, 1), n - 16);
+  }
   return m;
 }
 
@@ -317,11 +379,17 @@ unsigned wrong_prefixes(std::string_view c, uint64_t bits) {
 // The same survey sixteen cells at a time, for lines of up to 64 cells (nearly all), as
 // masks: the rules that most lines pass are then decided by a few operations on them, without
 // a branch per cell. Only the prefixes other than the voiced sign go through the table.
-LineSurvey survey(std::string_view c) {
+template <bool kTakes>
+inline LineSurvey survey(std::string_view c) {
   const size_t n = c.size();
   if (n > 64) return survey_each_cell(c);
-  const Masks m = masks_of(c);
-  const unsigned wrong = wrong_prefixes(c, m.prefixes);
+  const Masks m = masks_of<kTakes>(c);
+  uint64_t wrong = 0;
+  if constexpr (kTakes) {
+    wrong = m.wrong;
+  } else {
+    wrong = wrong_prefixes(c, m.prefixes);
+  }
   const uint64_t pairs = m.blanks & (m.blanks >> 1);
   // The voiced sign is wrong only before a blank.
   const bool wrong_prefix = wrong != 0 || (m.voiced & (m.blanks >> 1)) != 0;
@@ -349,9 +417,27 @@ LineSurvey survey(std::string_view c) {
   seen.double_blanks = starts & ~(two & after_end);
   return seen;
 }
+
+// The survey with the prefixes judged by the shuffle, everything it calls taken into it (so
+// that it is compiled for SSSE3 as a whole).
+__attribute__((target("ssse3"), flatten)) LineSurvey survey_shuffled(std::string_view c) {
+  return survey<true>(c);
+}
+
+bool can_shuffle() {
+  return __builtin_cpu_supports("ssse3");
+}
+
 #else
+template <bool kTakes>
 LineSurvey survey(std::string_view c) {
   return survey_each_cell(c);
+}
+LineSurvey survey_shuffled(std::string_view c) {
+  return survey_each_cell(c);
+}
+bool can_shuffle() {
+  return false;
 }
 #endif
 
@@ -378,13 +464,14 @@ bool operator==(const LintFinding& a, const LintFinding& b) {
          std::tie(b.page, b.line, b.cell, b.rule, b.code, b.at_line_end, b.sign, b.count, b.limit);
 }
 
-Linter::Linter(const LintOptions& options, bool simply)
+Linter::Linter(const LintOptions& options, bool simply, bool shuffle)
     : options_(options),
       // A length nothing reaches stands for no limit, so the line's test is one comparison.
       line_width_(options.limits.line_width > 0 ? static_cast<size_t>(options.limits.line_width)
                                                 : SIZE_MAX),
       page_lines_(options.limits.lines_per_page > 0 ? options.limits.lines_per_page + 1 : -1),
-      simply_(simply) {}
+      simply_(simply),
+      shuffle_(shuffle && can_shuffle()) {}
 
 Linter::Place Linter::here(size_t cell) const {
   return Place{page_, line_, static_cast<int>(cell) + 1, true};
@@ -415,7 +502,7 @@ void Linter::add_line(const LineView& l) {
   page_ = l.page + 1;
   const std::string_view c = l.cells;
   if (dangling_.set) settle_line_end(c, true);
-  const LineSurvey seen = survey(c);
+  const LineSurvey seen = shuffle_ ? survey_shuffled(c) : survey<false>(c);
   const size_t n = c.size();
   const bool blank_line = seen.lead == n;
   // A paragraph ends at an empty line or a line of blanks, and before a line that starts with
@@ -779,8 +866,8 @@ void Linter::take_pending(std::vector<LintFinding>& out) {
 }
 
 std::vector<LintFinding> lint_lines(const std::vector<BodyLine>& lines, const LintOptions& options,
-                                    bool simply) {
-  Linter linter(options, simply);
+                                    bool simply, bool shuffle) {
+  Linter linter(options, simply, shuffle);
   std::vector<LintFinding> out;
   for (const BodyLine& l : lines) {
     linter.add_line(l);
