@@ -150,7 +150,7 @@ struct LineSurvey {
   // From the masks of a line of up to 64 cells (masks true):
   bool masks = false;
   bool other_signs = false;    // a sign other than the number sign
-  uint64_t no_digit = 0;       // bit i: a number sign with no digit after it at cell i
+  uint64_t no_digit = 0;       // bit i: a number sign at cell i that may lack its digit
   uint64_t double_blanks = 0;  // bit i: a run of blanks that is a slip starts at cell i
 };
 
@@ -293,11 +293,79 @@ constexpr CannotTake make_cannot_take() {
 
 alignas(16) constexpr CannotTake kCannotTake = make_cannot_take();
 
-// Adds the prefixes of v (cells from `at`) that cannot take the cell after them, given as next
-// (v moved on by one cell). A 0 byte after a line's last cell takes anything: that prefix is
-// judged with the next line.
-__attribute__((target("ssse3"))) inline void add_wrong(Masks& m, __m128i v, __m128i next,
-                                                       size_t at) {
+// The classes of the cells for the shuffle: two tables of the low and two of the high half of a
+// cell code, whose lookups ANDed give each cell its class bits (each class a set of cells that
+// is all pairs of some high and some low halves). In the first byte the signs the masks take:
+enum ClassBit : uint8_t {
+  kBlankBit = 1,
+  kNumberBit = 2,
+  kDashBit = 4,   // the connector or corner bracket
+  kSevenBit = 8,  // the parenthesis
+  kOpenBit = 16,  // the letter sign and the opening quotation
+  kVoicedBit = 32,
+  kDigitBit = 64,
+  kEndBit = 128,  // 。, ？ and ！
+};
+// In the second byte, bit p - 1 for prefix p of kPrefixes (p 1-5), as in kCannotTake.
+
+struct ClassTables {
+  alignas(16) uint8_t low[2][16] = {};
+  alignas(16) uint8_t high[2][16] = {};
+};
+
+constexpr ClassTables make_class_tables() {
+  ClassTables t;
+  auto add = [&](int byte, uint8_t bit, std::string_view cells) {
+    for (const char c : cells) {
+      t.low[byte][c & 15] |= bit;
+      t.high[byte][(c >> 4) & 15] |= bit;
+    }
+  };
+  add(0, kBlankBit, " ");
+  add(0, kNumberBit, "#");
+  add(0, kDashBit, "-");
+  add(0, kSevenBit, "7");
+  add(0, kOpenBit, ";8");
+  add(0, kVoicedBit, "\"");
+  add(0, kDigitBit, "ABCDEFGHIJ");
+  add(0, kEndBit, "456");
+  for (int p = 1; p < 6; ++p) add(1, static_cast<uint8_t>(1u << (p - 1)), {&kPrefixes[p].code, 1});
+  return t;
+}
+
+alignas(16) constexpr ClassTables kClassTables = make_class_tables();
+
+// Adds the masks of the sixteen cells v from cell `at`, next being v moved on by one cell (a 0
+// byte after a line's last cell: no class, and it takes any prefix, which is judged with the
+// next line). The prefixes other than the voiced sign before a cell they cannot take go to
+// m.wrong; the thousands separator and the prefixes as such are left out (the walk after the
+// survey looks at them).
+__attribute__((target("ssse3"))) inline void add_classes(Masks& m, __m128i v, __m128i next,
+                                                         size_t at) {
+  auto table = [](const uint8_t* t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t)); };
+  const __m128i halves = _mm_set1_epi8(0x0F);
+  const __m128i low = _mm_and_si128(v, halves);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), halves);
+  const __m128i a = _mm_and_si128(_mm_shuffle_epi8(table(kClassTables.low[0]), low),
+                                  _mm_shuffle_epi8(table(kClassTables.high[0]), high));
+  const __m128i which = _mm_and_si128(_mm_shuffle_epi8(table(kClassTables.low[1]), low),
+                                      _mm_shuffle_epi8(table(kClassTables.high[1]), high));
+  auto bit = [&](int k) {  // the cells of class bit 1 << k
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(a, 7 - k))))
+           << at;
+  };
+  auto any = [&](int bits) {  // the cells of any of the bits
+    const __m128i x = _mm_adds_epu8(_mm_and_si128(a, _mm_set1_epi8(static_cast<char>(bits))),
+                                    _mm_set1_epi8(0x7F));
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x))) << at;
+  };
+  m.blanks |= bit(0);
+  m.numbers |= bit(1);
+  m.signs |= any(kDashBit | kSevenBit | kOpenBit);
+  m.corners |= any(kDashBit | kSevenBit);
+  m.voiced |= bit(5);
+  m.digits |= bit(6);
+  m.ends |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) << at;
   const __m128i index = _mm_sub_epi8(next, _mm_set1_epi8(0x20));
   __m128i cannot = _mm_setzero_si128();
 #pragma GCC unroll 4
@@ -305,14 +373,7 @@ __attribute__((target("ssse3"))) inline void add_wrong(Masks& m, __m128i v, __m1
     // Lanes of other rows get bit 7 set, which the shuffle turns into 0.
     const __m128i in_row = _mm_adds_epu8(
         _mm_xor_si128(index, _mm_set1_epi8(static_cast<char>(row << 4))), _mm_set1_epi8(0x70));
-    const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(kCannotTake.row[row]));
-    cannot = _mm_or_si128(cannot, _mm_shuffle_epi8(table, in_row));
-  }
-  __m128i which = _mm_setzero_si128();  // bit p - 1 for prefix p of the table
-#pragma GCC unroll 5
-  for (int p = 1; p < 6; ++p) {
-    which = _mm_or_si128(which, _mm_and_si128(_mm_cmpeq_epi8(v, lane(kPrefixLane + p)),
-                                              _mm_set1_epi8(static_cast<char>(1 << (p - 1)))));
+    cannot = _mm_or_si128(cannot, _mm_shuffle_epi8(table(kCannotTake.row[row]), in_row));
   }
   const __m128i right = _mm_cmpeq_epi8(_mm_and_si128(which, cannot), _mm_setzero_si128());
   m.wrong |= static_cast<uint64_t>(~static_cast<unsigned>(_mm_movemask_epi8(right)) & 0xFFFFu)
@@ -329,27 +390,34 @@ inline Masks masks_of(std::string_view c) {
     alignas(16) char cells[16] = {};  // 0 bytes after the line: no mask takes them
     std::memcpy(cells, c.data(), n);
     const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(cells));
-    add_masks(m, v, 0);
-    if constexpr (kTakes) add_wrong(m, v, _mm_srli_si128(v, 1), 0);
+    if constexpr (kTakes) {
+      add_classes(m, v, _mm_srli_si128(v, 1), 0);
+    } else {
+      add_masks(m, v, 0);
+    }
     return m;
   }
   size_t at = 0;
   for (; at + 16 <= n; at += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at));
-    add_masks(m, v, at);
     if constexpr (kTakes) {
       // Read no further than the line's last cell.
       const __m128i next =
           at + 16 < n ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at + 1))
                       : _mm_srli_si128(v, 1);
-      add_wrong(m, v, next, at);
+      add_classes(m, v, next, at);
+    } else {
+      add_masks(m, v, at);
     }
   }
   // The last sixteen cells of the line.
   if (at < n) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + n - 16));
-    add_masks(m, v, n - 16);
-    if constexpr (kTakes) add_wrong(m, v, _mm_srli_si128(v, 1), n - 16);
+    if constexpr (kTakes) {
+      add_classes(m, v, _mm_srli_si128(v, 1), n - 16);
+    } else {
+      add_masks(m, v, n - 16);
+    }
   }
   return m;
 }
@@ -405,8 +473,9 @@ inline LineSurvey survey(std::string_view c) {
   }
   seen.lead = static_cast<size_t>(__builtin_ctzll(others));
   seen.last = static_cast<size_t>(63 - __builtin_clzll(others));
-  seen.last_prefix = (((m.prefixes | m.voiced) >> (n - 1)) & 1u) != 0;
-  // Number signs with no digit after them (nor the thousands separator and a digit).
+  seen.last_prefix = (kSurvey.cell[static_cast<uint8_t>(c[n - 1])] >> 2) != 0;
+  // Number signs with no digit after them (nor the thousands separator and a digit; without
+  // the thousands mask, those with it too, which the walk of the number then passes).
   seen.no_digit = m.numbers & ~(m.digits >> 1) & ~((m.thousands >> 1) & (m.digits >> 2));
   // Runs of two or more blanks inside the line, less those of two after a sentence's end
   // (。, ？ or ！, a closing bracket between).
