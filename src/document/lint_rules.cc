@@ -397,6 +397,18 @@ inline Masks masks_of(std::string_view c) {
     }
     return m;
   }
+  if constexpr (kTakes) {
+    if (n > 16 && n <= 32) {
+      // The common width in two chunks that overlap unless the line is 32 cells long, the
+      // same steps for every length, so that none of them turns on it (the first chunk's next
+      // cells end at cell 16, within the line).
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data()));
+      const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + n - 16));
+      add_classes(m, v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + 1)), 0);
+      add_classes(m, v2, _mm_srli_si128(v2, 1), n - 16);
+      return m;
+    }
+  }
   size_t at = 0;
   for (; at + 16 <= n; at += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at));
