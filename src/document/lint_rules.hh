@@ -67,8 +67,8 @@ struct LineSurvey;
 class Linter {
  public:
   // simply: every line walked cell by cell, without the survey's shortcuts (slower; the tests
-  // hold the usual pass to it). shuffle: the prefixes judged sixteen cells at a time where the
-  // processor can (SSSE3); false keeps to what one without it runs.
+  // hold the usual pass to it). shuffle: the cells sorted and the prefixes judged by table
+  // shuffles where the processor can (SSSE3); false keeps to what one without it runs.
   explicit Linter(const LintOptions& options, bool simply = false, bool shuffle = true);
 
   void add_line(const BodyLine& line);
