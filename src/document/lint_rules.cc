@@ -6,6 +6,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace hapto {
@@ -149,7 +150,7 @@ struct LineSurvey {
   // From the masks of a line of up to 64 cells (masks true):
   bool masks = false;
   bool other_signs = false;    // a sign other than the number sign
-  uint64_t no_digit = 0;       // bit i: a number sign with no digit after it at cell i
+  uint64_t no_digit = 0;       // bit i: a number sign at cell i that may lack its digit
   uint64_t double_blanks = 0;  // bit i: a run of blanks that is a slip starts at cell i
 };
 
@@ -239,6 +240,7 @@ alignas(16) constexpr Lanes kLanes = make_lanes();
 struct Masks {
   uint64_t blanks = 0, numbers = 0, signs = 0, corners = 0;  // corners: - and 7
   uint64_t voiced = 0, prefixes = 0, digits = 0, ends = 0, thousands = 0;
+  uint64_t wrong = 0;  // a prefix other than the voiced sign before a cell it cannot take
 };
 
 __m128i lane(int code) {
@@ -273,22 +275,162 @@ __m128i lane(int code) {
   m.thousands |= bits(is(kThousandsLane));
 }
 
-Masks masks_of(std::string_view c) {
+// The prefixes other than the voiced sign that cannot stand before a cell, as bits 0-4 of a
+// byte for each cell code 0x20-0x5F: four rows of sixteen, one shuffle each.
+struct CannotTake {
+  alignas(16) uint8_t row[4][16] = {};
+};
+
+constexpr CannotTake make_cannot_take() {
+  CannotTake t;
+  for (int y = 0x20; y <= 0x5F; ++y) {
+    for (int p = 1; p < 6; ++p) {
+      if (kSurvey.wrong_after[p + 1][y] != 0) t.row[(y - 0x20) >> 4][y & 15] |= 1u << (p - 1);
+    }
+  }
+  return t;
+}
+
+alignas(16) constexpr CannotTake kCannotTake = make_cannot_take();
+
+// The classes of the cells for the shuffle: two tables of the low and two of the high half of a
+// cell code, whose lookups ANDed give each cell its class bits (each class a set of cells that
+// is all pairs of some high and some low halves). In the first byte the signs the masks take:
+enum ClassBit : uint8_t {
+  kBlankBit = 1,
+  kNumberBit = 2,
+  kDashBit = 4,   // the connector or corner bracket
+  kSevenBit = 8,  // the parenthesis
+  kOpenBit = 16,  // the letter sign and the opening quotation
+  kVoicedBit = 32,
+  kDigitBit = 64,
+  kEndBit = 128,  // 。, ？ and ！
+};
+// In the second byte, bit p - 1 for prefix p of kPrefixes (p 1-5), as in kCannotTake.
+
+struct ClassTables {
+  alignas(16) uint8_t low[2][16] = {};
+  alignas(16) uint8_t high[2][16] = {};
+};
+
+constexpr ClassTables make_class_tables() {
+  ClassTables t;
+  auto add = [&](int byte, uint8_t bit, std::string_view cells) {
+    for (const char c : cells) {
+      t.low[byte][c & 15] |= bit;
+      t.high[byte][(c >> 4) & 15] |= bit;
+    }
+  };
+  add(0, kBlankBit, " ");
+  add(0, kNumberBit, "#");
+  add(0, kDashBit, "-");
+  add(0, kSevenBit, "7");
+  add(0, kOpenBit, ";8");
+  add(0, kVoicedBit, "\"");
+  add(0, kDigitBit, "ABCDEFGHIJ");
+  add(0, kEndBit, "456");
+  for (int p = 1; p < 6; ++p) add(1, static_cast<uint8_t>(1u << (p - 1)), {&kPrefixes[p].code, 1});
+  return t;
+}
+
+alignas(16) constexpr ClassTables kClassTables = make_class_tables();
+
+// Adds the masks of the sixteen cells v from cell `at`, next being v moved on by one cell (a 0
+// byte after a line's last cell: no class, and it takes any prefix, which is judged with the
+// next line). The prefixes other than the voiced sign before a cell they cannot take go to
+// m.wrong; the thousands separator and the prefixes as such are left out (the walk after the
+// survey looks at them).
+__attribute__((target("ssse3"))) inline void add_classes(Masks& m, __m128i v, __m128i next,
+                                                         size_t at) {
+  auto table = [](const uint8_t* t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t)); };
+  const __m128i halves = _mm_set1_epi8(0x0F);
+  const __m128i low = _mm_and_si128(v, halves);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), halves);
+  const __m128i a = _mm_and_si128(_mm_shuffle_epi8(table(kClassTables.low[0]), low),
+                                  _mm_shuffle_epi8(table(kClassTables.high[0]), high));
+  const __m128i which = _mm_and_si128(_mm_shuffle_epi8(table(kClassTables.low[1]), low),
+                                      _mm_shuffle_epi8(table(kClassTables.high[1]), high));
+  auto bit = [&](int k) {  // the cells of class bit 1 << k
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(a, 7 - k))))
+           << at;
+  };
+  auto any = [&](int bits) {  // the cells of any of the bits
+    const __m128i x = _mm_adds_epu8(_mm_and_si128(a, _mm_set1_epi8(static_cast<char>(bits))),
+                                    _mm_set1_epi8(0x7F));
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x))) << at;
+  };
+  m.blanks |= bit(0);
+  m.numbers |= bit(1);
+  m.signs |= any(kDashBit | kSevenBit | kOpenBit);
+  m.corners |= any(kDashBit | kSevenBit);
+  m.voiced |= bit(5);
+  m.digits |= bit(6);
+  m.ends |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) << at;
+  const __m128i index = _mm_sub_epi8(next, _mm_set1_epi8(0x20));
+  __m128i cannot = _mm_setzero_si128();
+#pragma GCC unroll 4
+  for (int row = 0; row < 4; ++row) {
+    // Lanes of other rows get bit 7 set, which the shuffle turns into 0.
+    const __m128i in_row = _mm_adds_epu8(
+        _mm_xor_si128(index, _mm_set1_epi8(static_cast<char>(row << 4))), _mm_set1_epi8(0x70));
+    cannot = _mm_or_si128(cannot, _mm_shuffle_epi8(table(kCannotTake.row[row]), in_row));
+  }
+  const __m128i right = _mm_cmpeq_epi8(_mm_and_si128(which, cannot), _mm_setzero_si128());
+  m.wrong |= static_cast<uint64_t>(~static_cast<unsigned>(_mm_movemask_epi8(right)) & 0xFFFFu)
+             << at;
+}
+
+// takes: the prefixes are judged sixteen cells at a time by the shuffle (SSSE3), else one by
+// one from the bit table.
+template <bool kTakes>
+inline Masks masks_of(std::string_view c) {
   const size_t n = c.size();
   Masks m;
   if (n < 16) {
     alignas(16) char cells[16] = {};  // 0 bytes after the line: no mask takes them
     std::memcpy(cells, c.data(), n);
-    add_masks(m, _mm_load_si128(reinterpret_cast<const __m128i*>(cells)), 0);
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(cells));
+    if constexpr (kTakes) {
+      add_classes(m, v, _mm_srli_si128(v, 1), 0);
+    } else {
+      add_masks(m, v, 0);
+    }
     return m;
+  }
+  if constexpr (kTakes) {
+    if (n > 16 && n <= 32) {
+      // The common width in two chunks that overlap unless the line is 32 cells long, the
+      // same steps for every length, so that none of them turns on it (the first chunk's next
+      // cells end at cell 16, within the line).
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data()));
+      const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + n - 16));
+      add_classes(m, v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + 1)), 0);
+      add_classes(m, v2, _mm_srli_si128(v2, 1), n - 16);
+      return m;
+    }
   }
   size_t at = 0;
   for (; at + 16 <= n; at += 16) {
-    add_masks(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at)), at);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at));
+    if constexpr (kTakes) {
+      // Read no further than the line's last cell.
+      const __m128i next =
+          at + 16 < n ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + at + 1))
+                      : _mm_srli_si128(v, 1);
+      add_classes(m, v, next, at);
+    } else {
+      add_masks(m, v, at);
+    }
   }
   // The last sixteen cells of the line.
-  if (at < n)
-    add_masks(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + n - 16)), n - 16);
+  if (at < n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + n - 16));
+    if constexpr (kTakes) {
+      add_classes(m, v, _mm_srli_si128(v, 1), n - 16);
+    } else {
+      add_masks(m, v, n - 16);
+    }
+  }
   return m;
 }
 
@@ -317,11 +459,17 @@ unsigned wrong_prefixes(std::string_view c, uint64_t bits) {
 // The same survey sixteen cells at a time, for lines of up to 64 cells (nearly all), as
 // masks: the rules that most lines pass are then decided by a few operations on them, without
 // a branch per cell. Only the prefixes other than the voiced sign go through the table.
-LineSurvey survey(std::string_view c) {
+template <bool kTakes>
+inline LineSurvey survey(std::string_view c) {
   const size_t n = c.size();
   if (n > 64) return survey_each_cell(c);
-  const Masks m = masks_of(c);
-  const unsigned wrong = wrong_prefixes(c, m.prefixes);
+  const Masks m = masks_of<kTakes>(c);
+  uint64_t wrong = 0;
+  if constexpr (kTakes) {
+    wrong = m.wrong;
+  } else {
+    wrong = wrong_prefixes(c, m.prefixes);
+  }
   const uint64_t pairs = m.blanks & (m.blanks >> 1);
   // The voiced sign is wrong only before a blank.
   const bool wrong_prefix = wrong != 0 || (m.voiced & (m.blanks >> 1)) != 0;
@@ -337,8 +485,9 @@ LineSurvey survey(std::string_view c) {
   }
   seen.lead = static_cast<size_t>(__builtin_ctzll(others));
   seen.last = static_cast<size_t>(63 - __builtin_clzll(others));
-  seen.last_prefix = (((m.prefixes | m.voiced) >> (n - 1)) & 1u) != 0;
-  // Number signs with no digit after them (nor the thousands separator and a digit).
+  seen.last_prefix = (kSurvey.cell[static_cast<uint8_t>(c[n - 1])] >> 2) != 0;
+  // Number signs with no digit after them (nor the thousands separator and a digit; without
+  // the thousands mask, those with it too, which the walk of the number then passes).
   seen.no_digit = m.numbers & ~(m.digits >> 1) & ~((m.thousands >> 1) & (m.digits >> 2));
   // Runs of two or more blanks inside the line, less those of two after a sentence's end
   // (。, ？ or ！, a closing bracket between).
@@ -349,9 +498,27 @@ LineSurvey survey(std::string_view c) {
   seen.double_blanks = starts & ~(two & after_end);
   return seen;
 }
+
+// The survey with the prefixes judged by the shuffle, everything it calls taken into it (so
+// that it is compiled for SSSE3 as a whole).
+__attribute__((target("ssse3"), flatten)) LineSurvey survey_shuffled(std::string_view c) {
+  return survey<true>(c);
+}
+
+bool can_shuffle() {
+  return __builtin_cpu_supports("ssse3");
+}
+
 #else
+template <bool kTakes>
 LineSurvey survey(std::string_view c) {
   return survey_each_cell(c);
+}
+LineSurvey survey_shuffled(std::string_view c) {
+  return survey_each_cell(c);
+}
+bool can_shuffle() {
+  return false;
 }
 #endif
 
@@ -378,13 +545,14 @@ bool operator==(const LintFinding& a, const LintFinding& b) {
          std::tie(b.page, b.line, b.cell, b.rule, b.code, b.at_line_end, b.sign, b.count, b.limit);
 }
 
-Linter::Linter(const LintOptions& options, bool simply)
+Linter::Linter(const LintOptions& options, bool simply, bool shuffle)
     : options_(options),
       // A length nothing reaches stands for no limit, so the line's test is one comparison.
       line_width_(options.limits.line_width > 0 ? static_cast<size_t>(options.limits.line_width)
                                                 : SIZE_MAX),
       page_lines_(options.limits.lines_per_page > 0 ? options.limits.lines_per_page + 1 : -1),
-      simply_(simply) {}
+      simply_(simply),
+      shuffle_(shuffle && can_shuffle()) {}
 
 Linter::Place Linter::here(size_t cell) const {
   return Place{page_, line_, static_cast<int>(cell) + 1, true};
@@ -415,7 +583,7 @@ void Linter::add_line(const LineView& l) {
   page_ = l.page + 1;
   const std::string_view c = l.cells;
   if (dangling_.set) settle_line_end(c, true);
-  const LineSurvey seen = survey(c);
+  const LineSurvey seen = shuffle_ ? survey_shuffled(c) : survey<false>(c);
   const size_t n = c.size();
   const bool blank_line = seen.lead == n;
   // A paragraph ends at an empty line or a line of blanks, and before a line that starts with
@@ -779,8 +947,8 @@ void Linter::take_pending(std::vector<LintFinding>& out) {
 }
 
 std::vector<LintFinding> lint_lines(const std::vector<BodyLine>& lines, const LintOptions& options,
-                                    bool simply) {
-  Linter linter(options, simply);
+                                    bool simply, bool shuffle) {
+  Linter linter(options, simply, shuffle);
   std::vector<LintFinding> out;
   for (const BodyLine& l : lines) {
     linter.add_line(l);

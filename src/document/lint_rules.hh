@@ -67,8 +67,9 @@ struct LineSurvey;
 class Linter {
  public:
   // simply: every line walked cell by cell, without the survey's shortcuts (slower; the tests
-  // hold the usual pass to it).
-  explicit Linter(const LintOptions& options, bool simply = false);
+  // hold the usual pass to it). shuffle: the cells sorted and the prefixes judged by table
+  // shuffles where the processor can (SSSE3); false keeps to what one without it runs.
+  explicit Linter(const LintOptions& options, bool simply = false, bool shuffle = true);
 
   void add_line(const BodyLine& line);
   // The same for a line the reader lends (its cells need last only for the call).
@@ -113,6 +114,7 @@ class Linter {
   size_t line_width_;  // the limits as one comparison each: SIZE_MAX and -1 for none
   int page_lines_;     // the first line number past the lines per page
   bool simply_;
+  bool shuffle_;
   // The 1-based place of the line being checked. The two stand apart: side by side, the
   // compiler reads both of the caller's fields with one load, which cannot take them from the
   // reader's two stores just before and waits for them on every line.
@@ -132,6 +134,6 @@ class Linter {
 
 // Checks a whole document given as lines (for tests and small documents).
 std::vector<LintFinding> lint_lines(const std::vector<BodyLine>& lines, const LintOptions& options,
-                                    bool simply = false);
+                                    bool simply = false, bool shuffle = true);
 
 }  // namespace hapto

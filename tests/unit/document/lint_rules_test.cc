@@ -161,9 +161,13 @@ TEST(LintRulesTest, TheSurveyFindsWhatTheWalkOfEveryCellFinds) {
     std::vector<std::string> cells;
     const unsigned lines = 1 + rng() % 40;
     for (unsigned l = 0; l < lines; ++l) {
-      // Mostly page-wide lines, some empty, some past 64 cells (the survey cell by cell).
+      // Mostly page-wide lines, some empty, some up to the survey's 64 cells, some past them
+      // (the survey cell by cell).
       const unsigned kind = rng() % 20;
-      const unsigned length = kind == 0 ? 0 : kind == 1 ? 65 + rng() % 40 : rng() % 40;
+      const unsigned length = kind == 0   ? 0
+                              : kind == 1 ? 65 + rng() % 40
+                              : kind == 2 ? 40 + rng() % 25
+                                          : rng() % 40;
       std::string line;
       for (unsigned i = 0; i < length; ++i) {
         if (doc % 4 == 0) {
@@ -179,7 +183,10 @@ TEST(LintRulesTest, TheSurveyFindsWhatTheWalkOfEveryCellFinds) {
                           static_cast<int16_t>(rng() % 3 == 0 ? 0 : 2 + rng() % 18)};
     const auto lines_ = lines_of(cells, 1 + static_cast<int>(rng() % 25));
     SCOPED_TRACE("document " + std::to_string(doc));
-    EXPECT_EQ(lint_lines(lines_, o), lint_lines(lines_, o, true));
+    const auto walked = lint_lines(lines_, o, true);
+    EXPECT_EQ(lint_lines(lines_, o), walked);
+    // As a processor without SSSE3 runs it.
+    EXPECT_EQ(lint_lines(lines_, o, false, false), walked);
   }
 }
 
