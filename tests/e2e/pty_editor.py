@@ -19,16 +19,19 @@ class PtyEditor:
             os.chdir(ed.tmp)
             os.execve(os.path.join(ed.bin, "haptolt"), ["haptolt"] + args, env)
         self.seen = b""
-        self.settle()
+        # A slow start (the sanitizer build on a busy machine) may draw nothing for a while:
+        # the quiet spell counts from the first frame.
+        self.settle(first=True)
 
     def answer(self):
         """Called after each read: a terminal that answers queries writes its answers here."""
 
-    def settle(self, quiet=0.5):
-        """Reads what the editor writes until it has been quiet for a while."""
+    def settle(self, quiet=0.5, first=False):
+        """Reads what the editor writes until it has been quiet for a while; with first, waits
+        for its first bytes before that."""
         deadline = time.time() + TIMEOUT
         last = time.time()
-        while time.time() < deadline and time.time() - last < quiet:
+        while time.time() < deadline and (time.time() - last < quiet or first and not self.seen):
             if select.select([self.master], [], [], 0.05)[0]:
                 try:
                     data = os.read(self.master, 4096)

@@ -13,7 +13,7 @@ import termios
 import time
 import unittest
 
-from harness import BIN_DIR, EditorTest, HEADER_NEW
+from harness import BIN_DIR, TIMEOUT, EditorTest, HEADER_NEW
 
 # 22 cells: kana, a number with a comma, letters after the foreign-letter sign.
 LINE = b"KOREWA #ABC'DEF ;,USA"
@@ -83,6 +83,8 @@ class PtyEditor:
             os.environ.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="screen")
             os.execv(program, [program, "doc.bse"])
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        # A slow start (the sanitizer build on a busy machine) may draw nothing for a while.
+        select.select([self.fd], [], [], TIMEOUT)
         self.read_quiet(1.0)
 
     def read_quiet(self, quiet=0.3):
