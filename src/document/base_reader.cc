@@ -26,8 +26,9 @@ bool is_cell(uint8_t b) {
 
 // The length of the run of cell codes at the start of p: eight bytes at a time, since this is
 // where a tool spends its time on a long document. A cell code has bit 7 clear and bits 5 and
-// 6 different (0x20-0x3F, 0x40-0x5F).
-size_t cell_run(const char* p, size_t n) {
+// 6 different (0x20-0x3F, 0x40-0x5F). Taken into its callers: for a line of page width the
+// call cost about as much as the scan.
+[[gnu::always_inline]] inline size_t cell_run(const char* p, size_t n) {
   constexpr uint64_t kHigh = 0x8080808080808080ull;
   constexpr uint64_t kSix = 0x4040404040404040ull;
   size_t i = 0;
