@@ -265,7 +265,12 @@ bool Journal::write_batch(const std::string& batch) {
 
 void Journal::add_edits(const std::vector<MadeEdit>& edits) {
   if (!step_open_ || edit_open_ || edits.empty()) return;
+  // The whole batch at once: one edit per page of a long document would otherwise grow it
+  // many times over.
+  size_t size = 0;
+  for (const MadeEdit& m : edits) size += kRecord + m.old.size();
   std::string batch;
+  batch.reserve(size);
   const int64_t first = end_;
   int64_t last = last_edit_;
   for (const MadeEdit& m : edits) {

@@ -1,6 +1,7 @@
 #include "document/numbering.hh"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -28,17 +29,23 @@ NumberingRequest numbering_request(std::string_view typed, int current_page) {
   return r;
 }
 
-std::string page_number_text(int number, bool print_digits) {
-  std::string text(1, '#');
-  text += std::to_string(number);
-  if (print_digits) return text;
-  for (size_t i = 1; i < text.size(); ++i) {
-    char& c = text[i];
-    if (c == '0')
+void append_page_number(std::string& out, int number, bool print_digits) {
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out += '#';
+  for (const char* p = digits; p < end; ++p) {
+    char c = *p;
+    if (!print_digits && c == '0')
       c = 'J';
-    else if (c >= '1' && c <= '9')
+    else if (!print_digits && c >= '1' && c <= '9')
       c = static_cast<char>('A' + (c - '1'));
+    out += c;
   }
+}
+
+std::string page_number_text(int number, bool print_digits) {
+  std::string text;
+  append_page_number(text, number, print_digits);
   return text;
 }
 
@@ -120,8 +127,8 @@ void copy_rest_of_page(FileStream& work, FileStream& scratch, int lpp) {
 
 // The first line at new_at changed from old to now: the bytes between what both begin and
 // end with, as an edit of the step being recorded.
-void note_line(std::vector<Journal::MadeEdit>& edits, int64_t new_at, const std::string& old,
-               const std::string& now) {
+void note_line(std::vector<Journal::MadeEdit>& edits, int64_t new_at, std::string_view old,
+               std::string_view now) {
   size_t head = 0;
   const size_t most = std::min(old.size(), now.size());
   while (head < most && old[head] == now[head]) ++head;
@@ -130,7 +137,7 @@ void note_line(std::vector<Journal::MadeEdit>& edits, int64_t new_at, const std:
   if (head + tail == old.size() && head + tail == now.size()) return;  // unchanged
   Journal::MadeEdit e;
   e.pos = new_at + static_cast<int64_t>(head);
-  e.old = old.substr(head, old.size() - head - tail);
+  e.old = std::string(old.substr(head, old.size() - head - tail));
   e.new_len = static_cast<int64_t>(now.size() - head - tail);
   e.new_crc = crc32(0, now.data() + head, static_cast<size_t>(e.new_len));
   edits.push_back(std::move(e));
@@ -153,7 +160,9 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
   Numbered out;
   out.first = request.number;
   int number = request.number;
-  std::string line, old;
+  // The page's first line as read, and as it goes out: both kept from page to page, so that a
+  // long document's pages cost no memory of their own.
+  std::string line, now;
   std::vector<Journal::MadeEdit> edits;
   // The checksums of the numbered pages as they are written, for the history's checksum of the
   // work file once they are copied back.
@@ -163,26 +172,27 @@ Numbered number_pages(Document& doc, const DocRules& rules, const NumberingReque
   bool any = false;
   while (read_whole_line(work, line)) {
     any = true;
-    if (record) old = line;
     // The first line's cells: up to its CR, else its LF; a form feed ending a one-line page
     // stays in the text and the page's other lines come from the next page.
     size_t end = line.find('\r');
     if (end == std::string::npos) end = line.find('\n');
-    if (end != std::string::npos) line.resize(end);
-    if (end == std::string::npos && !line.empty() && line.back() == '\f' &&
-        line.size() > text_width && text_width > 0) {
+    const size_t cells = end != std::string::npos ? end : line.size();
+    now.clear();
+    if (end == std::string::npos && line.back() == '\f' && cells > text_width && text_width > 0) {
       // Cut the cells, not the page break.
-      line.resize(text_width - 1);
-      line += '\f';
+      now.append(line, 0, text_width - 1);
+      now += '\f';
+    } else {
+      now.append(line, 0, std::min(cells, text_width));
     }
-    line.resize(text_width, ' ');
+    now.resize(text_width, ' ');
     if (number > 0) {
-      line += page_number_text(number, request.print_digits);
+      append_page_number(now, number, request.print_digits);
       ++number;
     }
-    line += "\r\n";
-    if (record) note_line(edits, start + scratch.tell(), old, line);
-    scratch.write(line);
+    now += "\r\n";
+    if (record) note_line(edits, start + scratch.tell(), line, now);
+    scratch.write(now);
     // The rest of the page as it stands.
     copy_rest_of_page(work, scratch, lpp);
   }

@@ -20,6 +20,8 @@ NumberingRequest numbering_request(std::string_view typed, int current_page);
 
 // "#" and the number, its digits as braille digits (1-9 as A-I, 0 as J) or as they are.
 std::string page_number_text(int number, bool print_digits);
+// The same, added to the end of out.
+void append_page_number(std::string& out, int number, bool print_digits);
 
 // What page numbering did.
 struct Numbered {
