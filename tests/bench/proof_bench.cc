@@ -239,34 +239,28 @@ void read_ab(const ProofDocuments& d) {
   benchmark::DoNotOptimize(read_baseline(d.b_path()));
 }
 
-// The reader alone: what both tools pay before any rule or alignment.
-void BM_ReaderWalk(benchmark::State& state) {
+// The reader alone: what both tools pay before any rule or alignment; with LineView the reader
+// lends its lines (no copy), as haptolint and the editor's list read.
+template <class Line>
+void walk_reader(benchmark::State& state) {
   ProofDocuments& d = docs(static_cast<int>(state.range(0)));
   paired(
       state, d.bytes(), [&] { read_a(d); },
       [&] {
         BaseReader r;
         if (r.open(d.a_path())) std::abort();
-        BodyLine line;
+        Line line;
         long lines = 0;
         while (r.next(line)) ++lines;
         benchmark::DoNotOptimize(lines);
       });
 }
 
-// The reader lending its lines (no copy), as haptolint and the editor's list read.
+void BM_ReaderWalk(benchmark::State& state) {
+  walk_reader<BodyLine>(state);
+}
 void BM_ReaderViewWalk(benchmark::State& state) {
-  ProofDocuments& d = docs(static_cast<int>(state.range(0)));
-  paired(
-      state, d.bytes(), [&] { read_a(d); },
-      [&] {
-        BaseReader r;
-        if (r.open(d.a_path())) std::abort();
-        LineView line;
-        long lines = 0;
-        while (r.next(line)) ++lines;
-        benchmark::DoNotOptimize(lines);
-      });
+  walk_reader<LineView>(state);
 }
 
 void BM_LintWalk(benchmark::State& state) {
