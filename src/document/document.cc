@@ -389,35 +389,6 @@ bool take_scratch_as_rest(Document& doc, int64_t at) {
   return ok;
 }
 
-bool replace_through_scratch(Document& doc, int64_t pos, int64_t removed,
-                             const std::function<bool(FileStream&)>& fill) {
-  FileStream& work = doc.work;
-  FileStream& scratch = doc.scratch;
-  doc.role.none();
-  scratch.set_length(0);
-  scratch.seek(0);
-  bool ok = fill(scratch);
-  work.seek(std::min(pos + removed, work.length()));
-  scratch.seek_end();
-  ok = ok && work.copy_rest_to(scratch) && scratch.flush();
-  if (!ok) {
-    scratch.set_length(0);
-    work.seek(pos);
-    return false;
-  }
-  doc.role.tail(pos, 0);
-  work.set_length(pos);
-  scratch.seek(0);
-  work.seek(pos);
-  ok = scratch.copy_rest_to(work) && work.flush();
-  if (ok) {
-    doc.role.none();
-    scratch.set_length(0);
-  }
-  work.seek(pos);
-  return ok;
-}
-
 void rejoin_tail(Document& doc, const DocRules& rules, int32_t x) {
   if (rules.read_only) return;
   FileStream& work = doc.work;

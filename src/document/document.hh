@@ -119,14 +119,6 @@ void page_back(Document& doc, const DocRules& rules);
 void cut_tail(Document& doc, const DocRules& rules, int32_t x);
 void rejoin_tail(Document& doc, const DocRules& rules, int32_t x);
 
-// Replaces the removed bytes at pos by what fill writes into the (empty) scratch file: the rest
-// of the document follows them there, and all of it comes back into the work file from pos.
-// A kill before the scratch file is whole leaves the document as it was; after, the record of
-// the scratch file lets the next start finish the copy back. False when a write failed: when
-// that happened before the work file was cut, the document is as it was.
-bool replace_through_scratch(Document& doc, int64_t pos, int64_t removed,
-                             const std::function<bool(FileStream&)>& fill);
-
 // The scratch file holds the new rest of the document from at (an operation's whole output):
 // it takes the old rest's place, through the record of the scratch file, so that a kill inside
 // the copy is finished at the next start. The scratch file is emptied.
